@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "alerts/mdlAlertLogSettings.h"
 #include "core/ErrorBoundary.h"
 #include "core/VBRuntime.h"
 #include "core/SettingsKeys.h"
@@ -123,15 +124,19 @@ void logFinish(const platform::ChangeFinish& finish) {
   }
   for (const std::string& file : finish.notWritten)
     WriteErrorLog("A change interrupted by the end of the program could not be completed in " + file, kFinish);
+  if (!finish.keptAs.empty())
+    WriteErrorLog("That change was set aside, not applied further (" + finish.keptAs + ")", kFinish);
 }
 
 // The alert log's places: the one the settings name on disk, and the one a
-// change names in the settings it writes (a change that moves the log).
+// change names in the settings it writes (a change that moves the log); and
+// the header that begins a new log.
 platform::ChangeLogPlaces logPlaces(const std::vector<platform::ChangeRecordEntry>& entries) {
   platform::ChangeLogPlaces places;
+  places.logHeader = NewPlainLogHeader();
   auto add = [&](std::vector<std::string>& to, const std::shared_ptr<const platform::ProfileData>& settings) {
     if (auto path = settings->value(keys::Main, keys::Path))
-      to.push_back(platform::resolvePath(DecryptString(*path, keys::Main)));
+      to.push_back(platform::resolvePath(InProgramFolder(DecryptString(*path, keys::Main))));
   };
   add(places.onDisk, platform::profileRead(strAlertsSettingFile));
   const std::string file = platform::resolvePath(strAlertsSettingFile);
@@ -189,6 +194,8 @@ void FinishPendingChange() {
   // (the rest is said to be saved only when some of it was).
   const std::string after =
       finish.kept ? std::string("\r\nIt stays recorded: ") + kCompletedLater + " No setting can be saved until then."
+      : !finish.keptAs.empty()
+          ? "\r\nIt was not applied further, and is kept in " + finish.keptAs + ".\r\nPlease check these settings."
       : finish.written > 0 ? "\r\nThe rest of it was saved.\r\nPlease check these settings."
                            : "\r\nPlease check these settings.";
   platform::MsgBox("A change interrupted by the end of the program could not be completed in:" + files + after,

@@ -29,6 +29,11 @@ const std::vector<std::string> varSettingsFiles = {
 // the names the system adds after "\" without regard to case.
 std::string AppPath() { return platform::systemPath(platform::programFolder()); }
 
+std::string InProgramFolder(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return path;
+  return AppPath() + "\\" + path;
+}
+
 void SetPathGlobals() {
   strSystemDir = platform::systemPath(platform::systemDirectory()) + "\\";
   strPellworthPath = AppPath() + "\\Pellworth.exe";

@@ -16,6 +16,9 @@ inline constexpr int AppMajorVersion = 1;
 inline constexpr int AppMinorVersion = 0;
 // The program folder (App.Path): native, without a trailing separator.
 std::string AppPath();
+// A place the settings name (the alert log's Path): a relative one is in the
+// program folder, whatever the working folder of the process.
+std::string InProgramFolder(const std::string& path);
 
 // Path globals, set once at start-up.
 inline std::string strSystemDir;

@@ -130,10 +130,11 @@ void InitAllPath() {
     const std::string& AL = strAlertsSettingFile;
     const std::string& PM = strProgramMainFile;
     strLogPath = text(AL, keys::Path);
-    if (strLogPath == "logs\\Alertlog.txt") {
-      strLogPath = AppPath() + "\\" + strLogPath;
-      // The relative default names the same file; when the full path cannot
-      // be stored (logged) it is made again at the next start.
+    if (InProgramFolder(strLogPath) != strLogPath) {
+      strLogPath = InProgramFolder(strLogPath);
+      // A relative place (the default "logs\\Alertlog.txt") names the same
+      // file; when the full path cannot be stored (logged) it is made again
+      // at the next start.
       static_cast<void>(WriteINI(keys::Main, keys::Path, strLogPath, AL, true));
     }
     strLogSeparator = LogSeparatorOf(Val(text(AL, keys::LogSeparation)));

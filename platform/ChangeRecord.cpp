@@ -531,37 +531,16 @@ std::string identityText(const Identity& id) {
          std::to_string(id.digest) + "\n";
 }
 
-// A folder of the program folder reached without a link: every step of it
-// below the program folder is a folder itself.
-bool plainFolderOfTheProgram(const std::string& folder) {
-  const std::optional<std::string> relative = relativeInFolder(folder);
-  if (!relative) return false;
-  std::string path = programFolder();
-  size_t start = 0;
-  while (start <= relative->size()) {
-    size_t end = relative->find('/', start);
-    if (end == std::string::npos) end = relative->size();
-    path += "/" + relative->substr(start, end - start);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Where a record that stays is remembered as finished: beside it, or, in a
-// folder that cannot be written, in a folder of the program's own files it
-// wrote, where that is a plain folder of the program folder: never through
-// a link, which may lead into a folder that is not the program's.
+// folder that cannot be written, in the folders the program writes its own
+// files in, as its writes resolve them (a settings folder that is a link is
+// the program's own all the same). Never in a folder a record names, which
+// may lead anywhere.
 const char* const kFinishedMark = "Morvantis.change.done";
-std::vector<std::string> markFolders(const std::vector<ChangeRecordEntry>& entries) {
+std::vector<std::string> markFolders() {
   std::vector<std::string> folders{programFolder()};
-  for (const ChangeRecordEntry& e : entries) {
-    if (e.kind != ChangeRecordEntry::Write || !programFile(e.native)) continue;
-    const std::string folder = e.native.substr(0, e.native.rfind('/'));
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end() && plainFolderOfTheProgram(folder))
-      folders.push_back(folder);
-  }
+  for (const std::string& folder : programFileFolders())
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   return folders;
 }
 bool markedFinished(const Identity& id, const std::vector<std::string>& folders) {
@@ -594,20 +573,25 @@ Seam<RecordRemover>& recordRemover() {
   return seam;
 }
 
-// A record that is not one of ours is moved aside (never applied, kept for
-// whoever looks into it, each under a name of its own).
-void keepAside(ChangeFinish& r) {
-  r.found = r.damaged = true;
+// A record that is not one of ours, or one whose replay stopped at a step it
+// may not take, is moved aside (never applied again, kept for whoever looks
+// into it, each under a name of its own). False when it could not be moved.
+bool setAside(ChangeFinish& r, const char* suffix) {
   const std::string record = profileChangeRecordPath();
   for (int n = 1; n <= 1000; ++n) {
-    const std::string aside = record + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+    const std::string aside = record + suffix + (n == 1 ? "" : "." + std::to_string(n));
     if (::renameat2(AT_FDCWD, record.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
       syncNativeFolder(programFolder());
       r.keptAs = aside;
-      return;
+      return true;
     }
-    if (errno != EEXIST) return;
+    if (errno != EEXIST) return false;
   }
+  return false;
+}
+void keepAside(ChangeFinish& r) {
+  r.found = r.damaged = true;
+  static_cast<void>(setAside(r, ".damaged"));
 }
 
 // Reads the record whole: 1 when it holds `size` bytes, 0 when it holds
@@ -631,8 +615,9 @@ int readWhole(int fd, size_t size, std::string& text) {
 }
 
 // What replaying one step did: done (or found done), refused (a file the
-// record may not touch: never done, and dropped), or failed (a file that
-// could not be written or removed now: done by a later finish).
+// record may not touch, or a write there that the program never makes: never
+// done, and the replay stops there), or failed (a file that could not be
+// written or removed now: done by a later finish).
 enum class Step { Done, Refused, Failed };
 
 // Replays one step. The program's own files are written and removed by the
@@ -642,9 +627,9 @@ enum class Step { Done, Refused, Failed };
 // the record or the settings give it: the log is moved only from where the
 // settings on disk name it onto the place the record's settings name,
 // replacing what is there as the user's own move of the log does; a log
-// file is written at the place the record's settings name only where it is
-// missing or empty, or holds the beginning of the record's bytes (the
-// user's own move begins a new log after what the chosen file holds).
+// file is written at the place the record's settings name only as the
+// user's own move begins a new log there: what the file holds (nothing
+// where it is missing), followed by the log's header.
 Step replayStep(const ChangeRecordEntry& e, const ChangeLogPlaces& places) {
   auto among = [](const std::optional<std::string>& real, const std::vector<std::string>& list) {
     return real && std::find(list.begin(), list.end(), *real) != list.end();
@@ -676,13 +661,20 @@ Step replayStep(const ChangeRecordEntry& e, const ChangeLogPlaces& places) {
         std::filesystem::create_directories(std::filesystem::path(e.native).parent_path(), ignored);
         return done(replaceFolderFile(e.native, e.bytes));
       }
-      if (!among(real, places.recorded)) return Step::Refused;
-      if (!there || (S_ISREG(st.st_mode) && st.st_size == 0)) return done(replaceFolderFile(*real, e.bytes));
+      // Outside the program's files, a write only begins the log at its new
+      // place, as the user's own move does where there is no log to move:
+      // what the file holds, followed by the log's header.
+      const std::string& header = places.logHeader;
+      if (!among(real, places.recorded) || header.empty() || e.bytes.size() < header.size() ||
+          e.bytes.compare(e.bytes.size() - header.size(), header.size(), header) != 0)
+        return Step::Refused;
       std::string held;
-      if (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > e.bytes.size()) return Step::Refused;
-      if (!readNativeFile(*real, held)) return Step::Failed;
-      if (e.bytes.compare(0, held.size(), held) != 0) return Step::Refused;
-      return held.size() == e.bytes.size() ? Step::Done : done(replaceFolderFile(*real, e.bytes));
+      if (there && (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > e.bytes.size())) return Step::Refused;
+      if (there && !readNativeFile(*real, held)) return Step::Failed;
+      if (held == e.bytes) return Step::Done;
+      if (held.size() + header.size() != e.bytes.size() || e.bytes.compare(0, held.size(), held) != 0)
+        return Step::Refused;
+      return done(replaceFolderFile(*real, e.bytes));
     }
   }
   return Step::Refused;
@@ -729,7 +721,7 @@ ChangeFinish finishFound() {
     return r;
   }
   const Identity id = identityOf(st, text);
-  const std::vector<std::string> marks = markFolders(*entries);
+  const std::vector<std::string> marks = markFolders();
   if (finishedButLeft() == id || markedFinished(id, marks)) {
     // Finished already, by this process or an earlier one: it goes now if
     // the folder lets it, and is never applied again.
@@ -745,28 +737,32 @@ ChangeFinish finishFound() {
     for (auto [from, to] : {std::pair{&named.onDisk, &places.onDisk}, std::pair{&named.recorded, &places.recorded}})
       for (const std::string& place : *from)
         if (auto real = realPlace(place)) to->push_back(*real);
+    places.logHeader = named.logHeader;
   }
-  // The steps are replayed in order, up to one that fails now: a later
-  // step (the settings naming the log's new place) never stands before an
-  // earlier one (the log's move) is done.
+  // The steps are replayed in order, up to one that fails now or is refused:
+  // a later step (the settings naming the log's new place) never stands
+  // without an earlier one (the log's move).
+  bool refused = false;
   for (const ChangeRecordEntry& e : *entries) {
-    // After a step that failed, the rest waits for it (and is not done).
-    const Step step = r.kept ? Step::Failed : replayStep(e, places);
+    // After a step that failed, the rest waits for it (and is not done);
+    // after a refused one, it is not done at all.
+    const Step step = r.kept || refused ? Step::Failed : replayStep(e, places);
     if (step == Step::Done)
       ++r.written;
     else
       r.notWritten.push_back(e.native);
-    r.kept = r.kept || step == Step::Failed;
+    r.kept = r.kept || (step == Step::Failed && !refused);
+    refused = refused || step == Step::Refused;
   }
   profileClearCache();
   // A step that failed now (a file that cannot be written) keeps the record,
   // for the next write or start to complete: dropped, the change would stay
   // half, and written over, the next start would undo the later write.
   if (r.kept) return r;
-  // A refused step is reported, and the record goes all the same: kept, it
-  // would block every later change. Where it can be neither removed nor
-  // emptied, it is remembered as finished.
-  if (!recordRemover()(record)) {
+  // A record stopped at a refused step is set aside, told, and never applied
+  // again: kept in place, it would block every later change. A finished one
+  // goes. Where the folder lets it do neither, it is remembered as finished.
+  if (!(refused ? setAside(r, ".refused") : recordRemover()(record))) {
     finishedButLeft() = id;
     markFinished(id, marks);
   }

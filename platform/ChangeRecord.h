@@ -121,11 +121,13 @@ bool moveFolderFile(const std::string& from, const std::string& to);
 // the record's own settings name, each compared as its real place. It moves
 // the log from a place the settings on disk name onto a place the record
 // names (replacing what is there, as the user's own move of the log does),
-// and writes a log file there that is missing or empty or holds the
-// beginning of the record's bytes; it writes, moves and removes nothing
-// else. The program sets it; without it no log is touched.
+// and begins a log there as the user's own move does where there is no log
+// to move: what the file holds, followed by `logHeader`; it writes, moves
+// and removes nothing else. The program sets it; without it no log is
+// touched.
 struct ChangeLogPlaces {
   std::vector<std::string> onDisk, recorded;
+  std::string logHeader;
 };
 void setChangeLogPlaces(std::function<ChangeLogPlaces(const std::vector<ChangeRecordEntry>&)> places);
 // Removes the record of a change that is done, durably (or empties it where
@@ -140,9 +142,8 @@ void noteChangeRecordLeft();
 // The function that removes or empties a record; a test puts in one that
 // fails, as in a folder and record that cannot be written. A record that
 // stays after it was finished is remembered as finished (beside it, or in a
-// plain folder of the program's files it wrote, never through a link) and
-// never applied again. Null takes the real
-// one back.
+// folder the program writes its own files in, such as its settings folder,
+// linked or not) and never applied again. Null takes the real one back.
 void setChangeRecordRemover(std::function<bool(const std::string& native)> remover);
 
 // What finishing a record found on disk did.
@@ -150,9 +151,10 @@ struct ChangeFinish {
   bool found = false;     // a record was there, and applied or set aside
   bool finished = false;  // every one of its writes and removals is done
   int written = 0;        // how many of its steps were done
-  // The files it could not write or remove (native paths); the rest of the
-  // change was written. A step it may not take (a file that is not one of
-  // the program's) is dropped, and the record is gone all the same.
+  // The files it could not write or remove (native paths). A step it may
+  // not take (a file that is not one of the program's, a write there that the
+  // program never makes) stops the replay: neither it nor any later step is
+  // done, and the record is set aside (keptAs) and never applied again.
   std::vector<std::string> notWritten;
   // A step could not be done now (a file that cannot be written): the
   // record stays, and nothing is written until a later finish completes it.
@@ -164,8 +166,9 @@ struct ChangeFinish {
   int unreadError = 0;
   // A record that could not be read as one of ours (damaged, not a regular
   // file, too large, a step out of the folder in a name): never applied,
-  // and kept under this name beside it (every one under a name of its own)
-  // when it could be moved aside.
+  // and kept under keptAs beside it (every one under a name of its own)
+  // when it could be moved aside. keptAs also names a record stopped at a
+  // refused step.
   bool damaged = false;
   std::string keptAs;
   // The lock could not be taken within the wait: another process's write

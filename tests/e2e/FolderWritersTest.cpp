@@ -235,20 +235,27 @@ TEST_F(FolderWriters, ALogMoveOutOfTheFolderEndedAfterItsRecordIsCompletedAtTheN
     SCOPED_TRACE(wizardStarts ? "the wizard's start" : "the front end's start");
     const std::string lines = "line 1\r\n";
     layLog(lines);
+    // The settings name the log by its relative default, as the wizard
+    // writes it.
+    ASSERT_TRUE(WriteINI("Main", "Path", "logs\\Alertlog.txt", strAlertsSettingFile, true));
     fs::create_directories(elsewhere());
     const std::string to = elsewhere() + "/Alertlog.txt";
     fs::remove(to);
     ASSERT_EQ(moveEndedAfterItsRecord(to), 9);
     ASSERT_TRUE(fs::exists(record()));
     // Each program is a process of its own: nothing has told it yet where
-    // the log may be moved nor how to report a finished change.
+    // the log may be moved nor how to report a finished change. It starts
+    // in another working folder, as a login's autostart starts it.
     platform::setChangeLogPlaces(nullptr);
     platform::setChangeFinishReporter(nullptr);
     writeText("Err.log", "");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(elsewhere());
     if (wizardStarts)
-      ASSERT_NE(start(), nullptr);
+      EXPECT_NE(start(), nullptr);
     else
       FinishPendingChange();
+    fs::current_path(workingFolder);
     EXPECT_EQ(storedPath(), to);
     EXPECT_EQ(mvtest::slurp(to), lines);
     EXPECT_FALSE(fs::exists(native("Logs/Alertlog.txt")));
@@ -268,11 +275,14 @@ TEST_F(FolderWriters, ARecordWritesAndRemovesNothingOutsideTheFolderThroughALink
   FinishPendingChange();
   EXPECT_FALSE(fs::exists(elsewhere() + "/evil.txt"));
   EXPECT_EQ(mvtest::slurp(elsewhere() + "/gone.txt"), "theirs");
-  // The steps inside the folder are done; the others refused and told.
-  EXPECT_EQ(readText("Profiles/keep.MVL"), "changed");
-  for (const char* name : {"Logs2/evil.txt", "Logs2/gone.txt"})
+  // The replay stops at the first refused step: no later step is done, and
+  // the record is told and set aside, so that saving goes on.
+  EXPECT_EQ(readText("Profiles/keep.MVL"), "kept");
+  for (const char* name : {"Logs2/evil.txt", "Logs2/gone.txt", "Profiles/keep.MVL"})
     EXPECT_NE(readText("Err.log").find("could not be completed in " + native(name)), std::string::npos) << name;
   EXPECT_FALSE(fs::exists(record()));
+  EXPECT_TRUE(fs::exists(record() + ".refused"));
+  EXPECT_TRUE(WriteINI("T", "a", "later", master(), false));
 }
 
 TEST_F(FolderWriters, ARecordNamingItsOwnLogPlaceOutsideTheFolderOnlyCreatesALogThere) {
@@ -282,28 +292,32 @@ TEST_F(FolderWriters, ARecordNamingItsOwnLogPlaceOutsideTheFolderOnlyCreatesALog
   const std::string main = readText("Profiles/ProgramMain.MVL");
   layLog("line 1\r\n");
   const std::string settings = readText("Profiles/AlertsAndLogSetting.MVL");
-  const std::string header = "Log File\r\n";
-  // The settings as a record writes them, Path naming `place`, and a step of
-  // its own there.
-  auto finish = [&](const std::string& place, const Step& step) {
+  const std::string header = NewPlainLogHeader();
+  // The settings as a record writes them, Path naming `place`, after a step
+  // of its own there; Path is stored only where that step is done.
+  auto finish = [&](const std::string& place, const Step& step, bool done) {
     ASSERT_TRUE(WriteINI("Main", "Path", place, strAlertsSettingFile, true));
     const std::string named = readText("Profiles/AlertsAndLogSetting.MVL");
     writeText("Profiles/AlertsAndLogSetting.MVL", settings);
+    const std::string before = storedPath();
     writeText("Morvantis.change", recordOf({step, {'W', "Profiles/AlertsAndLogSetting.MVL", named}}));
     FinishPendingChange();
-    EXPECT_EQ(storedPath(), place);
+    EXPECT_EQ(storedPath(), done ? place : before);
     EXPECT_FALSE(fs::exists(record()));
     writeText("Profiles/AlertsAndLogSetting.MVL", settings);
   };
-  finish(theirs, {'W', theirs, header});
-  finish(created, {'W', created, header});
+  finish(theirs, {'W', theirs, header}, false);
+  // Nothing but a log's header is begun there: not a desktop entry.
+  finish(created, {'W', created, "[Desktop Entry]\r\nExec=/bin/sh\r\n" + header}, false);
+  EXPECT_FALSE(fs::exists(created));
+  finish(created, {'W', created, header}, true);
   // Nor is the log moved from there: the log is where the settings on disk
   // name it.
-  finish(theirs, {'M', theirs, "Profiles/taken.txt"});
+  finish(theirs, {'M', theirs, "Profiles/taken.txt"}, false);
   // Nor is a file of the program moved there: only the log is, and only
   // onto the place the record names.
-  finish(theirs, {'M', "Profiles/ProgramMain.MVL", theirs});
-  finish(created, {'M', "Logs/Alertlog.txt", theirs});
+  finish(theirs, {'M', "Profiles/ProgramMain.MVL", theirs}, false);
+  finish(created, {'M', "Logs/Alertlog.txt", theirs}, false);
   // A file that holds something is not written over nor taken; a missing one
   // is made.
   EXPECT_EQ(mvtest::slurp(theirs), "mine");
@@ -313,7 +327,7 @@ TEST_F(FolderWriters, ARecordNamingItsOwnLogPlaceOutsideTheFolderOnlyCreatesALog
   EXPECT_EQ(mvtest::slurp(created), header);
   // A log begun after what the chosen file holds, as the user's own move of
   // the log begins it, is completed.
-  finish(theirs, {'W', theirs, "mine" + header});
+  finish(theirs, {'W', theirs, "mine" + header}, true);
   EXPECT_EQ(mvtest::slurp(theirs), "mine" + header);
 }
 
@@ -472,7 +486,7 @@ TEST_F(FolderWriters, ARecordThatCanBeNeitherRemovedNorEmptiedIsAppliedOnce) {
   }
 }
 
-TEST_F(FolderWriters, AFinishedRecordThatStaysIsMarkedNeverThroughALinkAndNotAppliedAgainByTheSameProcess) {
+TEST_F(FolderWriters, AFinishedRecordThatStaysIsMarkedInALinkedSettingsFolderAndNotAppliedAgain) {
   // The settings folder is a link; the program folder takes no mark.
   fs::create_directories(elsewhere());
   fs::rename(native("Profiles"), elsewhere() + "/Profiles");
@@ -483,14 +497,15 @@ TEST_F(FolderWriters, AFinishedRecordThatStaysIsMarkedNeverThroughALinkAndNotApp
   fs::create_directory(native("Morvantis.change.done"));
   FinishPendingChange();
   ASSERT_TRUE(fs::exists(record()));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere() + "/Profiles/Morvantis.change.done")));
-  // The user's later value stands through this process's next takings of
-  // the lock.
+  EXPECT_TRUE(fs::is_regular_file(elsewhere() + "/Profiles/Morvantis.change.done"));
+  // The user's later value stands through the next starts, each a process
+  // of its own.
   ASSERT_TRUE(WriteINI("T", "b", "user", strAlertsSettingFile, false));
-  ASSERT_TRUE(WriteINI("T", "c", "later", master(), false));
-  FinishPendingChange();
-  platform::profileClearCache();
-  EXPECT_EQ(ReadINI("T", "b", "", strAlertsSettingFile, false), "user");
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_EQ(inChild([] { FinishPendingChange(); }), 0);
+    platform::profileClearCache();
+    EXPECT_EQ(ReadINI("T", "b", "", strAlertsSettingFile, false), "user") << "start " << i;
+  }
 }
 
 TEST_F(FolderWriters, AChangeWhoseCompletionFailsAgainKeepsItsRecordAndIsTold) {
