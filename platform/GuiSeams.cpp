@@ -172,9 +172,9 @@ QString notListedText(const QStringList& names) {
   return text + ".";
 }
 
-std::optional<FileDialogResult> showQtFileDialog(FileDialogKind kind, const FileDialogOptions& o) {
-  if (!haveWindows()) return std::nullopt;
-  QFileDialog dialog(nullptr, toQString(o.DialogTitle));
+// Sets the dialog up as the common dialog of this kind, listing through a
+// filter proxy of its own; the proxy, which the dialog owns.
+FilterProxy* setUpFileDialog(QFileDialog& dialog, FileDialogKind kind) {
   dialog.setObjectName("dlgBox");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontResolveSymlinks);
@@ -187,14 +187,19 @@ std::optional<FileDialogResult> showQtFileDialog(FileDialogKind kind, const File
   // list, the keyboard, selectNameFilter). The model then only greys out the
   // names those patterns miss, and the proxy decides what is listed.
   if (auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel())) files->setNameFilterDisables(true);
+  return proxy;
+}
 
-  const std::vector<DialogFilter> filters = dialogFilters(o.Filter);
+// Offers the filters in the dialog's list and lists by the one chosen.
+// `filters` and `typed` (the name in the name box when the choice changes)
+// are the caller's, kept while the dialog is shown.
+void offerFilters(QFileDialog& dialog, FilterProxy* proxy, FileDialogKind kind,
+                  const std::vector<DialogFilter>& filters, QString& typed) {
   QStringList captions;
   for (const DialogFilter& f : filters) captions << f.caption;
   QLineEdit* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-  QString typed;
   if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &dialog, [name, proxy, &filters, &typed](int index) {
       if (name) typed = name->text();
       if (index >= 0 && static_cast<size_t>(index) < filters.size()) proxy->use(filters[static_cast<size_t>(index)]);
     });
@@ -205,35 +210,55 @@ std::optional<FileDialogResult> showQtFileDialog(FileDialogKind kind, const File
     proxy->use(filters.front());
   }
   // Choosing another filter keeps the name typed for saving, as it stands.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&] {
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [name, kind, &typed] {
     if (name && kind == FileDialogKind::Save) name->setText(typed);
   });
+}
 
-  // Below the dialog's own controls: the files of the folder shown that it
-  // cannot list.
+void showNotListed(QLabel* notListed, const QString& folder) {
+  const QString text = notListedText(namesNotUtf8(folder));
+  notListed->setText(text);
+  notListed->setVisible(!text.isEmpty());
+}
+
+// Below the dialog's own controls: the files of the folder shown that it
+// cannot list. The label, kept up to date as the folder shown changes.
+QLabel* addNotListed(QFileDialog& dialog, FilterProxy* proxy) {
   auto* notListed = new QLabel(&dialog);
   notListed->setObjectName("lblNotListed");
   notListed->setWordWrap(true);
   notListed->hide();
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
     grid->addWidget(notListed, grid->rowCount(), 0, 1, grid->columnCount());
-  auto showNotListed = [notListed](const QString& folder) {
-    const QString text = notListedText(namesNotUtf8(folder));
-    notListed->setText(text);
-    notListed->setVisible(!text.isEmpty());
-  };
+  auto show = [notListed](const QString& folder) { showNotListed(notListed, folder); };
   // The folder shown changes however the user gets there: a double click,
   // the buttons, or a folder's path typed into the name box.
   if (auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel()))
-    QObject::connect(files, &QFileSystemModel::rootPathChanged, &dialog, showNotListed);
+    QObject::connect(files, &QFileSystemModel::rootPathChanged, &dialog, show);
   else
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, showNotListed);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, show);
+  return notListed;
+}
 
+// Opens the dialog on the folder and the name asked for.
+void openAt(QFileDialog& dialog, QLabel* notListed, const FileDialogOptions& o) {
   if (!o.InitDir.empty()) dialog.setDirectory(toQString(resolvePath(o.InitDir)));
-  showNotListed(dialog.directory().absolutePath());
+  showNotListed(notListed, dialog.directory().absolutePath());
   if (!o.FileName.empty())
     dialog.selectFile(toQString(o.FileName.find_first_of("\\/") == std::string::npos ? o.FileName
                                                                                       : resolvePath(o.FileName)));
+}
+
+std::optional<FileDialogResult> showQtFileDialog(FileDialogKind kind, const FileDialogOptions& o) {
+  if (!haveWindows()) return std::nullopt;
+  QFileDialog dialog(nullptr, toQString(o.DialogTitle));
+  FilterProxy* proxy = setUpFileDialog(dialog, kind);
+  const std::vector<DialogFilter> filters = dialogFilters(o.Filter);
+  QString typed;
+  offerFilters(dialog, proxy, kind, filters, typed);
+  QLabel* notListed = addNotListed(dialog, proxy);
+  openAt(dialog, notListed, o);
+
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
   if (chosen.isEmpty()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/Events.h"
 #include "platform/Paths.h"
@@ -74,6 +75,94 @@ void reapFinished() {
   ssize_t ignored = ::write(statusFd, &err, sizeof err);
   (void)ignored;
   ::_exit(127);
+}
+
+// A command whose exec succeeded, with the read end of its output pipe.
+struct RunningCommand {
+  pid_t pid;
+  int readFd;
+};
+
+// Waits for the new process's exec: the status pipe closes on a successful
+// exec; a failed one sends errno.
+bool execSucceeded(int statusFd) {
+  int execError = 0;
+  ssize_t got;
+  do {
+    got = ::read(statusFd, &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  ::close(statusFd);
+  return got <= 0;
+}
+
+// Starts the program in a group of its own, its output going into a new
+// pipe. Nothing when there is no pipe or process, or when the exec failed.
+std::optional<RunningCommand> startCommand(const std::string& program, char* const* argv, bool toOutput, bool toError) {
+  const ChildEnvironment environment;
+
+  int pipeFds[2], statusFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(statusFds, O_CLOEXEC) != 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return std::nullopt;
+  }
+  int readFd = pipeFds[0], writeFd = pipeFds[1];
+
+  pid_t pid = ::fork();
+  if (pid == 0) execChild(program, argv, environment.envp(), writeFd, toOutput, toError, statusFds[1]);
+  // The group is set on both sides, so it exists whichever runs first.
+  if (pid > 0) ::setpgid(pid, pid);
+  closeIfOpen(writeFd);
+  ::close(statusFds[1]);
+  if (pid < 0) {
+    ::close(statusFds[0]);
+    closeIfOpen(readFd);
+    return std::nullopt;
+  }
+  if (!execSucceeded(statusFds[0])) {
+    reap(pid);
+    closeIfOpen(readFd);
+    return std::nullopt;
+  }
+  return RunningCommand{pid, readFd};
+}
+
+// Reads what the command writes until every writer has closed the pipe,
+// serving window events between waits. When the time limit runs out first,
+// the command and its group are ended and the status is TimedOut.
+CommandStatus readOutput(const RunningCommand& command, std::chrono::milliseconds timeLimit, std::string& output) {
+  auto deadline = std::chrono::steady_clock::now() + timeLimit;
+  char buffer[kReadSize];
+  while (true) {
+    pumpEvents();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      endProcessGroup(command.pid);
+      return CommandStatus::TimedOut;
+    }
+    pollfd p{command.readFd, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kPumpIntervalMs)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    ssize_t n = ::read(command.readFd, buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;  // every writer has closed the pipe
+    }
+  }
+  return CommandStatus::Finished;
+}
+
+// The end of the output is the end of the call: a command still running
+// after closing its output is not waited for.
+void leaveCommand(pid_t pid, CommandStatus status) {
+  if (status == CommandStatus::TimedOut)
+    reap(pid);
+  else
+    unreaped().push_back(pid);
+  reapFinished();
 }
 
 }  // namespace
@@ -171,72 +260,13 @@ CommandResult runCommand(const std::string& commandLine, bool captureOutput, boo
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  const ChildEnvironment environment;
+  const std::optional<RunningCommand> running = startCommand(program, argv.data(), captureOutput, captureError);
+  if (!running) return result;
 
-  int pipeFds[2], statusFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  if (::pipe2(statusFds, O_CLOEXEC) != 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    return result;
-  }
-  int readFd = pipeFds[0], writeFd = pipeFds[1];
-
-  pid_t pid = ::fork();
-  if (pid == 0) execChild(program, argv.data(), environment.envp(), writeFd, captureOutput, captureError, statusFds[1]);
-  // The group is set on both sides, so it exists whichever runs first.
-  if (pid > 0) ::setpgid(pid, pid);
-  closeIfOpen(writeFd);
-  ::close(statusFds[1]);
-  if (pid < 0) {
-    ::close(statusFds[0]);
-    closeIfOpen(readFd);
-    return result;
-  }
-
-  // The status pipe closes on a successful exec; a failed one sends errno.
-  int execError = 0;
-  ssize_t got;
-  do {
-    got = ::read(statusFds[0], &execError, sizeof execError);
-  } while (got < 0 && errno == EINTR);
-  ::close(statusFds[0]);
-  if (got > 0) {
-    reap(pid);
-    closeIfOpen(readFd);
-    return result;
-  }
-
-  result.status = CommandStatus::Finished;
-  auto deadline = std::chrono::steady_clock::now() + timeLimit;
-  char buffer[kReadSize];
-  while (true) {
-    pumpEvents();
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.status = CommandStatus::TimedOut;
-      endProcessGroup(pid);
-      break;
-    }
-    pollfd p{readFd, POLLIN, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kPumpIntervalMs)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    ssize_t n = ::read(readFd, buffer, sizeof buffer);
-    if (n > 0) {
-      result.output.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      break;  // every writer has closed the pipe
-    }
-  }
+  int readFd = running->readFd;
+  result.status = readOutput(*running, timeLimit, result.output);
   closeIfOpen(readFd);
-  // The end of the output is the end of the call: a command still running
-  // after closing its output is not waited for.
-  if (result.status == CommandStatus::TimedOut)
-    reap(pid);
-  else
-    unreaped().push_back(pid);
-  reapFinished();
+  leaveCommand(running->pid, result.status);
   return result;
 }
 
