@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# runs every test.
+# runs every test; then builds the fuzz targets with clang and runs each for
+# a few seconds, so that the fuzz command keeps building.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -13,3 +14,4 @@ export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+MV_FUZZ_JOBS="${MV_FUZZ_JOBS:-$(nproc)}" "$root/scripts/fuzz.sh" 5

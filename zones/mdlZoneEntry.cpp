@@ -302,7 +302,7 @@ class AddressRepair {
   std::vector<AddressRow> rows_;
   std::vector<StoredEntry> entries_;
   std::map<std::string, std::vector<const AddressRow*>> byID_;
-  const std::vector<const AddressRow*> none_;
+  const std::vector<const AddressRow*> none_{};
   std::set<std::string> owners_;               // the IDs entries hold after the plan
   std::map<std::string, long> keptType_;       // a shared ID kept by a network or host name: its rows' type
   std::set<std::string> drop_;                 // address row sections to delete

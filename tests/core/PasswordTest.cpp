@@ -22,6 +22,7 @@
 #include "tests/support/FolderLockHolder.h"
 #include "tests/support/TestEnv.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -402,6 +403,19 @@ TEST_F(SetPasswordWindowTest, WrongOldPasswordChangesNothing) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(strPassword, "old1");
   EXPECT_EQ(readText(PasswordFile), fileBefore);
+}
+
+TEST_F(SetPasswordWindowTest, TheOldPasswordAskedForIsTheOneAnotherProgramSetMeanwhile) {
+  protect("old1");
+  strPassword = getPassword();
+  const pid_t other = ::fork();
+  if (other == 0) ::_exit(setPassword("theirs") ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  submit("old1", "new", "new");
+  expectOneMessage(platform::vbInformation, "Invalid old password, please try again.");
+  EXPECT_EQ(getPassword(), "theirs");
 }
 
 TEST_F(SetPasswordWindowTest, RightOldPasswordChangesIt) {

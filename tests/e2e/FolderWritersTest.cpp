@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -231,15 +232,19 @@ TEST_F(FolderWriters, AStartThatCannotWriteTheLogsNewPlaceKeepsTheOldLog) {
 }
 
 TEST_F(FolderWriters, ALogMoveOutOfTheFolderEndedAfterItsRecordIsCompletedAtTheNextStartOfEitherProgram) {
-  for (bool wizardStarts : {false, true}) {
-    SCOPED_TRACE(wizardStarts ? "the wizard's start" : "the front end's start");
+  // Into a folder named as it is and through a link to it: the log is found
+  // by its real place, whatever name Path gives it.
+  fs::create_directories(elsewhere());
+  fs::create_directory_symlink(elsewhere(), elsewhere() + "/linked");
+  using Run = std::pair<bool, std::string>;
+  for (const auto& [wizardStarts, into] : std::initializer_list<Run>{{false, "/"}, {false, "/linked/"}, {true, "/"}}) {
+    SCOPED_TRACE((wizardStarts ? "the wizard's start into " : "the front end's start into ") + into);
     const std::string lines = "line 1\r\n";
     layLog(lines);
     // The settings name the log by its relative default, as the wizard
     // writes it.
     ASSERT_TRUE(WriteINI("Main", "Path", "logs\\Alertlog.txt", strAlertsSettingFile, true));
-    fs::create_directories(elsewhere());
-    const std::string to = elsewhere() + "/Alertlog.txt";
+    const std::string to = elsewhere() + into + "Alertlog.txt";
     fs::remove(to);
     ASSERT_EQ(moveEndedAfterItsRecord(to), 9);
     ASSERT_TRUE(fs::exists(record()));
@@ -528,6 +533,8 @@ TEST_F(FolderWriters, AChangeWhoseCompletionFailsAgainKeepsItsRecordAndIsTold) {
   EXPECT_EQ(NotSavedText("The setting", master()),
             "The setting could not be saved: an earlier change, recorded to be completed, still could not be "
             "completed in " + unwritable + ", " + platform::resolvePath(strAlertsSettingFile) + ".");
+  // Nor in a file that can be written: the completion would write it over.
+  EXPECT_FALSE(WriteINI("T", "c", "2", strAlertsSettingFile, false));
   // Once the file can be written, the next start completes it.
   platform::setProfileFileWriter(nullptr);
   FinishPendingChange();
@@ -658,10 +665,19 @@ TEST_F(FolderWriters, AStartBesideAWriterPausedHoldingTheLockWaitsAndReadsItsWho
     std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     writer.goOn();
   });
-  std::vector<std::string> notices;
-  platform::setNoticeHandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  // What the window painted of its notice while the start waited.
+  struct Painted : QObject {
+    std::vector<std::string> notices;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o->objectName() == "lblNotice")
+        notices.push_back(static_cast<QLabel*>(o)->text().toStdString());
+      return false;
+    }
+  } painted;
+  qApp->installEventFilter(&painted);
   writeText("Err.log", "");
   Main();
+  qApp->removeEventFilter(&painted);
   later.join();
   ASSERT_TRUE(blnStarted);
   // The other program's change ended before the settings were read, and
@@ -671,9 +687,9 @@ TEST_F(FolderWriters, AStartBesideAWriterPausedHoldingTheLockWaitsAndReadsItsWho
   EXPECT_EQ(ReadINI("T", "a", "", master(), false), "1");
   EXPECT_FALSE(fs::exists(record()));
   // The wait was said on screen, and taken down.
-  ASSERT_EQ(notices.size(), 2u);
-  EXPECT_NE(notices[0].find("another Morvantis program"), std::string::npos);
-  EXPECT_EQ(notices[1], "");
+  ASSERT_FALSE(painted.notices.empty());
+  EXPECT_NE(painted.notices[0].find("another Morvantis program"), std::string::npos);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "lblNotice");
   EXPECT_TRUE(writer.stored());
 }
 

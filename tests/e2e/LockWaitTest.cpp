@@ -2,8 +2,9 @@
 // unfinished change that cannot be read is told as what it is and lets
 // nothing be written, a timer's tick never waits for the lock, waits that
 // run out do not pile up threads or descriptors, a user action waits once
-// (its message boxes included) while the next one waits again, and a start
-// beside a writer hung past its wait never takes the password for damaged.
+// (its message boxes included) while the next one waits again, a start
+// beside a writer hung past its wait never takes the password for damaged,
+// and a recorded log place that cannot be looked at holds up no save.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 
 #include "alerts/frmDisplay.h"
 #include "alerts/frmTimeTemp.h"
+#include "alerts/mdlAlertLogSettings.h"
 #include "alerts/mdlAlertsAndLogs.h"
 #include "core/SettingsView.h"
 #include "core/VBRuntime.h"
@@ -92,11 +94,15 @@ class LockWait : public mvtest::WizardTestOn<mvtest::FrontEndTest> {
  protected:
   void TearDown() override {
     if (fs::exists(record())) ::chmod(record().c_str(), 0644);
+    ::chmod(shut().c_str(), 0755);
+    fs::remove_all(shut());
     delete LoadedForm<frmDisplay>();
     mvtest::WizardTestOn<mvtest::FrontEndTest>::TearDown();
   }
   std::string record() const { return platform::profileChangeRecordPath(); }
   std::string master() const { return MasterFile(); }
+  // A folder outside the program folder.
+  std::string shut() const { return folder + "-shut"; }
   // Starts the front end; its timers are driven by the test.
   frmTimeTemp* started() {
     Main();
@@ -384,4 +390,30 @@ TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) 
   ASSERT_TRUE(platform::setReadOnly(strProgramControlFile, false));
   platform::profileClearCache();
   EXPECT_EQ(ReadINI("T", "b", "", strAlertsSettingFile, false), "1");
+}
+
+TEST_F(LockWait, AStartBesideAChangeOfTheLogToAPlaceThatCannotBeLookedAtLeavesItAloneAndSavesGoOn) {
+  // A new log made outside the program folder, by a change that ends after
+  // its record.
+  fs::create_directories(shut());
+  fs::remove(native("Logs/Alertlog.txt"));
+  {
+    mvtest::PausedWriter writer(1, [&] {
+      const std::string log = AppPath() + "\\Logs\\Alertlog.txt";
+      return SaveAlertLogSettings({false, "2", shut() + "/Alertlog.txt", 0}, log).written;
+    });
+    ASSERT_TRUE(writer.paused());
+  }
+  ASSERT_TRUE(fs::exists(record()));
+  // No one may look into that folder now.
+  ASSERT_EQ(::chmod(shut().c_str(), 0), 0);
+  {
+    ModesHold modes;
+    ASSERT_NE(started(), nullptr);
+    EXPECT_TRUE(WriteINI("T", "a", "1", master(), false));
+  }
+  ::chmod(shut().c_str(), 0755);
+  EXPECT_TRUE(fs::is_empty(shut()));
+  platform::profileClearCache();
+  EXPECT_EQ(ReadINI("T", "a", "", master(), false), "1");
 }
