@@ -136,23 +136,19 @@ TEST_F(LockWait, AStartBesideARecordThatCannotBeReadTellsSoAndNothingIsSavedUnti
   const std::uint64_t waits = platform::folderLockWaits();
   ASSERT_NE(started(), nullptr);
   const std::string unread = "the record of an unfinished change (" + record() + ") cannot be read (Permission denied)";
-  // Told at once, as what it is: no other program, no wait.
-  ASSERT_FALSE(messages.empty());
+  // Told at once, as what it is, in the start's one box: no other program,
+  // no wait.
+  ASSERT_EQ(messages.size(), 1u) << messages.back().prompt;
   EXPECT_EQ(messages[0].prompt.find("T" + unread.substr(1) + ".\r\nNo setting can be saved until it can be read"), 0u)
       << messages[0].prompt;
   EXPECT_EQ(platform::folderLockWaits(), waits);
-  bool networksTold = false;
-  for (const auto& m : messages) {
-    EXPECT_EQ(m.prompt.find("did not finish within"), std::string::npos) << m.prompt;
-    networksTold |= m.prompt == "The detected networks could not be saved: " + unread + ".";
-  }
-  EXPECT_TRUE(networksTold);
-  // Logged once, not at every taking of the lock.
+  // The record is logged once, not at every taking of the lock; what the
+  // start could not save for it is logged, not told again.
   const std::string log = readText("Err.log");
-  size_t lines = 0;
-  for (size_t at = 0; (at = log.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, 1u) << log;
-  EXPECT_NE(log.find("Permission denied"), std::string::npos) << log;
+  size_t records = 0;
+  for (size_t at = 0; (at = log.find("A change record could not be read", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, 1u) << log;
+  EXPECT_NE(log.find("The detected networks could not be saved: " + unread + "."), std::string::npos) << log;
   // A write of the user's, also one nested in a holder of the lock, saves
   // nothing: the record's completion at a later start would undo it.
   const std::string before = readText("Profiles/MVDB.MVL");
@@ -360,6 +356,7 @@ TEST_F(LockWait, AStartBesideAWriterHungPastItsWaitNeverSaysThePasswordIsCorrupt
 }
 
 TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) {
+  FinishPendingChange();  // as the start does: from then on, finished changes are logged
   ASSERT_TRUE(WriteINI("T", "a", "0", master(), false));
   ASSERT_TRUE(WriteINI("T", "b", "0", strAlertsSettingFile, false));
   // After its record and first file nothing can be written: the change
@@ -374,9 +371,15 @@ TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) 
   EXPECT_EQ(NotSavedText("The setting", strAlertsSettingFile),
             "The setting could not be saved in " + platform::resolvePath(strAlertsSettingFile) + ".\r\n" +
                 kCompletedLater);
-  // The next write completes it first; its own failure (in a file the
-  // change did not touch) is only its own.
+  // The next write completes it first, logged as what it is: no program
+  // ended. Its own failure (in a file the change did not touch) is only its
+  // own.
+  writeText("Err.log", "");
   ASSERT_TRUE(WriteINI("T", "c", "0", strProgramControlFile, false));
+  EXPECT_NE(readText("Err.log").find("A change of this program left part-way when one of its writes failed was "
+                                     "completed"),
+            std::string::npos)
+      << readText("Err.log");
   ASSERT_TRUE(platform::setReadOnly(strProgramControlFile, true));
   EXPECT_FALSE(WriteINI("T", "c", "2", strProgramControlFile, false));
   EXPECT_EQ(NotSavedText("The setting", strProgramControlFile),
