@@ -2,10 +2,13 @@
 // unfinished change that cannot be read is told as what it is and lets
 // nothing be written, a timer's tick never waits for the lock, waits that
 // run out do not pile up threads or descriptors, a user action waits once
-// (its message boxes included) while the next one waits again, and a start
-// beside a writer hung past its wait never takes the password for damaged.
+// (its message boxes included) while the next one waits again, a start
+// beside a writer hung past its wait never takes the password for damaged,
+// and what events kept while the lock was held is stored by a later tick or
+// at the end (which waits for it as a user's action does), or logged.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -112,6 +116,22 @@ class LockWait : public mvtest::WizardTestOn<mvtest::FrontEndTest> {
     return engineEvent(FormatDate(Today(), "yyyymmdd"), {"0", "0", "1", "192.168.5.20:40000", "10.1.2.3:443",
                                                          "/opt/demo/app", "Allowed", "1", "40000", "443", "500"});
   }
+  // A new program's packet comes while another program holds the folder, and
+  // `end` ends the program: its counter and the program are stored.
+  void keptEventStoredBy(const std::function<void(mvtest::FolderLockHolder&)>& end) {
+    frmTimeTemp* timer = started();
+    ASSERT_NE(timer, nullptr);
+    const double counted = OPrograms;
+    mvtest::FolderLockHolder holder;
+    ASSERT_TRUE(holder.held());
+    ASSERT_EQ(packetEvent(), 0);
+    timer->TimerReadEvent_Timer();
+    ASSERT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "");
+    end(holder);
+    platform::profileClearCache();
+    EXPECT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "/opt/demo/app");
+    EXPECT_EQ(Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true)), counted + 1);
+  }
   // Message boxes that stay up a moment, running the window's events as a
   // real one does until it is answered.
   void boxesRunEvents() {
@@ -186,11 +206,15 @@ TEST_F(LockWait, TicksBesideAHolderThatNeverLetsGoNeverWaitAndWaitsLeaveNoThread
     ASSERT_EQ(packetEvent(), 0);
     timer->TimerReadEvent_Timer();
   };
+  writeText("Err.log", "");
   for (int i = 0; i < 3; ++i) tick();
   const size_t threads = entries("/proc/self/task"), descriptors = entries("/proc/self/fd");
   for (int i = 0; i < 7; ++i) tick();
   EXPECT_EQ(platform::folderLockWaits(), waits);
   EXPECT_EQ(IPrograms + OPrograms, counted + 10);
+  // What the events could not store is logged once, not for each of them.
+  const std::string log = readText("Err.log");
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
   EXPECT_TRUE(messages.empty()) << messages[0].prompt;
   EXPECT_LE(entries("/proc/self/task"), threads);
   EXPECT_LE(entries("/proc/self/fd"), descriptors);
@@ -215,15 +239,20 @@ TEST_F(LockWait, TicksBesideAHolderThatNeverLetsGoNeverWaitAndWaitsLeaveNoThread
   EXPECT_EQ(platform::folderLockWaits(), waits + 5);
   EXPECT_LE(entries("/proc/self/task"), threadsBeforeWaits + 1);
   EXPECT_LE(entries("/proc/self/fd"), descriptorsBeforeWaits + 1);
-  // Once the holder lets go, the next event's tick stores all it counted.
+  // Once the holder lets go, the next tick stores all it counted, and the
+  // new program, with no new event; the next event's tick stores its own.
   EXPECT_TRUE(holder.release());
   betweenUserActions();
+  auto stored = [&] {
+    timer->TimerReadEvent_Timer();
+    platform::profileClearCache();
+    return Val(ReadINI("Main", "IPrograms", "", strAlertsSettingFile, true)) +
+           Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true));
+  };
+  EXPECT_EQ(stored(), counted + 10);
+  EXPECT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "/opt/demo/app");
   ASSERT_EQ(packetEvent(), 0);
-  timer->TimerReadEvent_Timer();
-  platform::profileClearCache();
-  EXPECT_EQ(Val(ReadINI("Main", "IPrograms", "", strAlertsSettingFile, true)) +
-                Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true)),
-            counted + 11);
+  EXPECT_EQ(stored(), counted + 11);
 }
 
 TEST_F(LockWait, AClickHandledWhileATickLetsTheWindowsEventsRunWaitsAsTheUsersOwn) {
@@ -387,4 +416,33 @@ TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) 
   ASSERT_TRUE(platform::setReadOnly(strProgramControlFile, false));
   platform::profileClearCache();
   EXPECT_EQ(ReadINI("T", "b", "", strAlertsSettingFile, false), "1");
+}
+
+
+TEST_F(LockWait, WhatAnEventKeptBesideAnotherProgramsWriteIsStoredByExitOnceTheFolderIsFree) {
+  keptEventStoredBy([](mvtest::FolderLockHolder& holder) {
+    EXPECT_TRUE(holder.release());
+    EXPECT_THROW(MDIMainIfLoaded()->findChild<QAction*>("mnuExit")->trigger(), mvtest::ProgramEnded);
+  });
+}
+
+TEST_F(LockWait, AnEndBySignalWaitsForTheFolderAsAUsersActionDoesToStoreWhatAnEventKept) {
+  keptEventStoredBy([](mvtest::FolderLockHolder& holder) {
+    EXPECT_TRUE(mvtest::releaseWhenAwaited(holder, [] { EXPECT_THROW(EndOnSignal(SIGTERM), mvtest::ProgramEnded); }));
+  });
+}
+
+TEST_F(LockWait, AnEndBesideAHolderThatNeverLetsGoLogsWhatItCouldNotStore) {
+  frmTimeTemp* timer = started();
+  ASSERT_NE(timer, nullptr);
+  mvtest::FolderLockHolder holder;
+  ASSERT_TRUE(holder.held());
+  ASSERT_EQ(packetEvent(), 0);
+  timer->TimerReadEvent_Timer();
+  writeText("Err.log", "");
+  EXPECT_THROW(EndOnSignal(SIGTERM), mvtest::ProgramEnded);
+  EXPECT_NE(readText("Err.log").find("Not saved at the end of the program, another Morvantis program is saving the "
+                                     "settings: the counters, the new program /opt/demo/app"),
+            std::string::npos)
+      << readText("Err.log");
 }
