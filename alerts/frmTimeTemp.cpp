@@ -185,6 +185,9 @@ void frmTimeTemp::TimerReadEvent_Timer() {
   platform::BackgroundWork tick;
   ErrorBoundary("TimerReadEvent_Timer of frmTimeTemp", [&] {
     if (blnReadEvents) hooks::Call(hooks::ReadEngineEvents);
+    // What events kept for the folder's lock is stored once it is free,
+    // whether or not another event comes.
+    StorePendingEvents();
     if (SetArchiveDateWhenMissing()) return;
     // A locked or stopped network keeps the picture engine control gave it,
     // and the totals of the last tick.

@@ -193,13 +193,9 @@ void SetAlertProgram(tEventRecord& record, tAlertRecord& alert, std::string& pla
     addInLog(alert, 13, record.Text1, plainLine, qtrLine);
   } else if (CheckIn_ListExist_byPath(path) == 0) {
     record.Text2 = AlertLabelText(LabelNewProgram);
-    AddProgramControlToINI(info.FileDescription, DefaultRight, DefaultRight, DefaultRight, DefaultRight);
-    LoadCurrentProgramList(info.FullPath);
+    AddFirstSeenProgram(info, DefaultRight, DefaultRight, DefaultRight, DefaultRight);
     std::int16_t index = IsPIDExist(record.Text1, path, false);
-    if (index > 0) {
-      ActivateProgram(info.FullPath);
-      arrProcessList[static_cast<std::size_t>(index)].Active = -1;
-    }
+    if (index > 0) arrProcessList[static_cast<std::size_t>(index)].Active = -1;
     addInLog(alert, 13, record.Text1, plainLine, qtrLine);
   }
   addInLog(alert, 5, info.FileDescription, plainLine, qtrLine);

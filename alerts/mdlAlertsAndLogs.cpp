@@ -1,7 +1,11 @@
 #include "alerts/mdlAlertsAndLogs.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <array>
 
+#include "alerts/mdlProcessEvents.h"
 #include "core/ErrorBoundary.h"
 #include "core/FormHooks.h"
 
@@ -13,13 +17,49 @@
 #include "core/VBRuntime.h"
 #include "core/mdINIBas.h"
 #include "core/mdlMain.h"
+#include "platform/ChangeRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/QtText.h"
+#include "programs/mdlComponentControl.h"
 #include "programs/mdlProgramControl.h"
 #include "zones/ZoneLevels.h"
 
 namespace mv {
+
+namespace {
+
+// A program seen for the first time, as its event found it.
+struct FirstSeenProgram {
+  FileInfoRec info;
+  std::array<int, 4> rights{};
+};
+
+// What the engine's events could not store yet, for the folder's lock.
+struct PendingWrites {
+  bool counters = false;
+  std::vector<FirstSeenProgram> programs;
+  std::vector<std::pair<std::string, std::uint8_t>> components;
+  std::string cause;        // why the lock kept them out last
+  std::string loggedCause;  // the refusal logged since the lock was last taken
+  bool storing = false;
+
+  bool empty() const { return !counters && programs.empty() && components.empty(); }
+  // What is kept, as the log names it.
+  std::string listed() const {
+    std::string text = counters ? "the counters" : "";
+    auto add = [&](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
+    for (const FirstSeenProgram& program : programs) add("the new program " + program.info.FullPath);
+    for (const auto& component : components) add("the new component " + component.first);
+    return text;
+  }
+};
+PendingWrites& pendingWrites() {
+  static PendingWrites pending;
+  return pending;
+}
+
+}  // namespace
 
 void ResetAlertsAndLogsGlobals() {
   strLogPath.clear();
@@ -34,6 +74,7 @@ void ResetAlertsAndLogsGlobals() {
   colDoNotShowAlerts.Clear();
   colPortNames.Clear();
   colICMPTypeNames.Clear();
+  pendingWrites() = {};
 }
 
 namespace {
@@ -125,6 +166,7 @@ bool SaveAlertSummary() {
   for (const auto& [key, counter] : writeOrder) pairs.emplace_back(key, Str(counter));
   // One write of the file for the six counters (a failure is logged).
   const bool written = WriteINIKeys(MainSection, pairs, strAlertsSettingFile, true);
+  if (written) pendingWrites().counters = false;
   RefreshSummaryView();
   return written;
 }
@@ -141,8 +183,125 @@ void AddInAlertSummary(const std::string& path, std::uint8_t direction, std::uin
     if (action == 1) OBlocked += 1;
   }
   // Counting goes on without anyone to tell: counters that cannot be
-  // stored now are written again with the next event.
-  static_cast<void>(SaveAlertSummary());
+  // stored now are kept, and shown as counted.
+  pendingWrites().counters = true;
+  StorePendingEvents();
+  if (pendingWrites().counters) RefreshSummaryView();
+}
+
+// ---------------------------------------------------------------------------
+// What the engine's events store.
+
+namespace {
+
+const char* const kPendingText = "StorePendingEvents of Module mdlAlertsAndLogs";
+
+// A program already kept keeps its place; an access answer's rights replace
+// the defaults it was kept with.
+void keepProgram(const FirstSeenProgram& program) {
+  auto& programs = pendingWrites().programs;
+  auto same = std::find_if(programs.begin(), programs.end(),
+                           [&](const FirstSeenProgram& p) { return SameText(p.info.FullPath, program.info.FullPath); });
+  if (same == programs.end()) programs.push_back(program);
+  else if (program.rights != std::array<int, 4>{DefaultRight, DefaultRight, DefaultRight, DefaultRight})
+    same->rights = program.rights;
+}
+
+void keepComponent(const std::string& path, std::uint8_t right) {
+  auto& components = pendingWrites().components;
+  if (std::none_of(components.begin(), components.end(), [&](const auto& c) { return SameText(c.first, path); }))
+    components.emplace_back(path, right);
+}
+
+// A write kept out by the lock is tried again; one that failed for its file
+// was logged where it failed, and is not.
+bool keptOut(bool stored) {
+  if (stored || !platform::folderLockRefused()) return false;
+  pendingWrites().cause = LockRefusalText();
+  return true;
+}
+
+// Stores a kept program, shows it and marks it active when it runs (as its
+// event would have); false while the lock keeps it out.
+bool storeProgram(const FirstSeenProgram& program) {
+  const FileInfoRec& info = program.info;
+  if (CheckIn_ListExist_byPath(info.FullPath) == 0) {
+    tblFileInfo = info;
+    const auto& r = program.rights;
+    AddProgramControlToINI(info.FileDescription, r[0], r[1], r[2], r[3]);
+    if (keptOut(CheckIn_ListExist_byPath(info.FullPath) != 0)) return false;
+    LoadCurrentProgramList(info.FullPath);
+  }
+  for (std::size_t i = 1; i < arrProcessList.size(); ++i)
+    if (SameText(arrProcessList[i].ProgramPath, info.FullPath)) {
+      ActivateProgram(info.FullPath);
+      break;
+    }
+  return true;
+}
+
+bool storeComponent(const std::string& path, std::uint8_t right) {
+  AddComponentToINI(path, right);
+  return !keptOut(colComponentList.Contains(LCase(path)));
+}
+
+// Stores what is kept; true when nothing is left. `quiet`: a refusal is not
+// logged here.
+bool storePending(bool quiet) {
+  PendingWrites& pending = pendingWrites();
+  if (pending.empty()) return true;
+  // A store lets the window's events run, and a tick among them finds it
+  // under way.
+  if (pending.storing) return false;
+  pending.storing = true;
+  const auto done = qScopeGuard([&] { pending.storing = false; });
+  {
+    // The lock is looked at once for all that is kept, so that a folder
+    // that another program holds costs one line in Err.log while it holds
+    // it, not one for each event. It is let go before the writes, which let
+    // the window's events run.
+    platform::FolderWriteLock lock;
+    if (!lock.held()) {
+      keptOut(false);
+      // A record that cannot be read or completed was logged when found.
+      if (quiet || pending.cause == pending.loggedCause || !ChangeRecordUnreadText().empty() ||
+          !ChangeRecordKeptText().empty())
+        return false;
+      pending.loggedCause = pending.cause;
+      WriteErrorLog("Not saved for now, " + pending.cause + "; kept until it can be saved: " + pending.listed(),
+                    kPendingText);
+      return false;
+    }
+  }
+  pending.loggedCause.clear();
+  if (pending.counters && !keptOut(SaveAlertSummary())) pending.counters = false;
+  for (const FirstSeenProgram& program : std::exchange(pending.programs, {}))
+    if (!storeProgram(program)) keepProgram(program);
+  for (const auto& [path, right] : std::exchange(pending.components, {}))
+    if (!storeComponent(path, right)) keepComponent(path, right);
+  return pending.empty();
+}
+
+}  // namespace
+
+void AddFirstSeenProgram(const FileInfoRec& info, int r1, int r2, int r3, int r4) {
+  keepProgram({info, {r1, r2, r3, r4}});
+  StorePendingEvents();
+}
+
+void AddFirstSeenComponent(const std::string& path, std::uint8_t right) {
+  keepComponent(path, right);
+  StorePendingEvents();
+}
+
+bool StorePendingEvents() { return storePending(false); }
+
+void StorePendingEventsAtEnd() {
+  if (storePending(true)) return;
+  const PendingWrites& pending = pendingWrites();
+  WriteErrorLog("Not saved at the end of the program" + (pending.cause.empty() ? "" : ", " + pending.cause) + ": " +
+                    pending.listed(),
+                kPendingText);
 }
 
 void RefreshSummaryView() {

@@ -9,6 +9,7 @@
 
 #include "core/Collection.h"
 #include "core/SettingsKeys.h"
+#include "core/mdlFileProperty.h"
 
 namespace mv {
 
@@ -59,10 +60,31 @@ void LoadAlertSummary();
 // could not be written (the counters in memory are kept).
 bool SaveAlertSummary();
 // Counts one packet event of a program (direction 0 in, 1 out; action 0
-// allowed, 1 denied) and saves the counters.
+// allowed, 1 denied) and saves the counters (kept while the folder's lock is
+// another program's, see StorePendingEvents).
 void AddInAlertSummary(const std::string& path, std::uint8_t direction, std::uint8_t action);
 // Shows the counters on the settings page (through its hook).
 void RefreshSummaryView();
+
+// ---------------------------------------------------------------------------
+// What the engine's events store: the counters, and the programs and
+// components seen for the first time. Each is stored at once when the
+// folder's lock is free. The reading never waits for the lock: while another
+// program holds it, what could not be stored is kept, and stored by the
+// next event or read tick that finds it free, or at the end of the program.
+
+// Adds a program seen for the first time (AddProgramControlToINI, with this
+// file information and these rights), shows it in an open program list and
+// marks it active when a process of it runs.
+void AddFirstSeenProgram(const FileInfoRec& info, int r1, int r2, int r3, int r4);
+// Adds a component seen for the first time (AddComponentToINI).
+void AddFirstSeenComponent(const std::string& path, std::uint8_t right);
+// Stores what is kept, taking the lock as the caller may (a tick only when it
+// is free, a user's action waits for it). A refusal is logged once for its
+// cause until the lock was taken again. True when nothing is left.
+bool StorePendingEvents();
+// The end of the program's store: what it could not store is logged.
+void StorePendingEventsAtEnd();
 // Shows the zone levels, the program-control level and the automatic lock on
 // the settings page (through its hook).
 void showProgramSummary();

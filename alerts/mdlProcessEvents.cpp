@@ -1,5 +1,6 @@
 #include "alerts/mdlProcessEvents.h"
 
+#include "alerts/mdlAlertsAndLogs.h"
 #include "core/ErrorBoundary.h"
 #include "core/FormHooks.h"
 #include "core/VBRuntime.h"
@@ -138,7 +139,12 @@ void ProcessEndEvent(const tEventRecord& record) {
   if (result != "0" && result != "-1" && result != "-2") DeActivateProgram(result);
 }
 
-void ProcessModuleEvent(const tEventRecord& record) { AddComponentToINI(record.ProgramPath, record.Number1); }
+void ProcessModuleEvent(const tEventRecord& record) {
+  // A component seen for the first time is kept while the folder is another
+  // program's, as a program is.
+  if (colComponentList.Contains(LCase(record.ProgramPath))) AddComponentToINI(record.ProgramPath, record.Number1);
+  else AddFirstSeenComponent(record.ProgramPath, record.Number1);
+}
 
 void ProcessAccessEvent(const tEventRecord& record) {
   getFileProperty(record.ProgramPath);
@@ -155,9 +161,7 @@ void ProcessAccessEvent(const tEventRecord& record) {
   if (position != 0) {
     UpdateProgramList(info.FullPath, r[0], r[1], r[2], r[3]);
   } else if (CheckIn_ListExist_byPath(record.ProgramPath) == 0) {
-    AddProgramControlToINI(info.FileDescription, r[0], r[1], r[2], r[3]);
-    LoadCurrentProgramList(info.FullPath);
-    ActivateProgram(info.FullPath);
+    AddFirstSeenProgram(info, r[0], r[1], r[2], r[3]);
     arrProcessList[static_cast<std::size_t>(index)].Active = -1;
   }
 }

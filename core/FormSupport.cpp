@@ -22,7 +22,9 @@ void Page::resizeEvent(QResizeEvent* e) {
 }
 
 void TellNotSaved(const std::string& what, const std::string& file) {
-  platform::MsgBox(NotSavedText(what, file), platform::vbCritical, AppTitle);
+  // Only a start notes a cause as told, and its refusals come from Main.
+  const std::string text = NotSavedText(what, file);
+  if (!LoggedAsToldBefore(text, "Main of Module mdlMain")) ShowNotSaved(text);
 }
 
 void SetTag(QWidget* control, const std::string& tag) {

@@ -25,6 +25,7 @@
 #include "rules/mdlDefineRules.h"
 
 #include "alerts/frmAlertsAndLogs.h"
+#include "alerts/mdlAlertsAndLogs.h"
 #include "core/frmMorvantisSettings.h"
 #include "programs/frmProgramControl.h"
 #include "zones/frmFirewall.h"
@@ -339,6 +340,9 @@ void ShutDownProgram() {
   // those that window events start while the engine is being stopped.
   blnShuttingDown = true;
   hooks::Call(hooks::FlushAlertQueue);
+  // What the engine's events could not store while another program held the
+  // folder: the end waits for it as a user's action does.
+  StorePendingEventsAtEnd();
   RestoreDefaultRules();
   Pellworth(false);
   hooks::Call(hooks::RemoveTrayIcon);

@@ -60,6 +60,7 @@ std::string& lastFailedFile() {
 bool reportFailure(bool ok, const std::string& file, const char* where) {
   if (!ok) {
     lastFailedFile() = file;
+    if (platform::changeRecordLeft()) NoteOwnChangeLeft();
     if (!platform::folderLockRefused()) WriteErrorLog("Path/File access error (" + file + ")", where);
   }
   return ok;
@@ -103,7 +104,24 @@ std::chrono::milliseconds& startLockWait() {
 constexpr const char* kWaitingForOtherProgram =
     "Waiting for another Morvantis program to finish saving the settings...";
 
+// True from a change of this program that failed part-way and left its
+// record, until a taking of the lock finished that record: a program that
+// ended did not leave it, and the log says so.
+bool& ownChangeLeft() {
+  static bool left = false;
+  return left;
+}
+
+// What left the record that is being finished, to begin its log line or box.
+std::string changeLeftBy(bool own) {
+  return own ? "A change of this program left part-way when one of its writes failed"
+             : "A change interrupted by the end of the program";
+}
+
 void logFinish(const platform::ChangeFinish& finish) {
+  const bool own = ownChangeLeft();
+  // A record that stays (unread, or kept to be completed) is still this one.
+  if (!finish.unread && !finish.kept) ownChangeLeft() = false;
   if (finish.unread) {
     WriteErrorLog("A change record could not be read (" + std::string(std::strerror(finish.unreadError)) +
                       "); it is left for the next start, and nothing is saved until it can be read (" +
@@ -119,11 +137,11 @@ void logFinish(const platform::ChangeFinish& finish) {
     return;
   }
   if (finish.finished) {
-    WriteErrorLog("A change interrupted by the end of the program was completed", kFinish);
+    WriteErrorLog(changeLeftBy(own) + " was completed", kFinish);
     return;
   }
   for (const std::string& file : finish.notWritten)
-    WriteErrorLog("A change interrupted by the end of the program could not be completed in " + file, kFinish);
+    WriteErrorLog(changeLeftBy(own) + " could not be completed in " + file, kFinish);
   if (!finish.keptAs.empty())
     WriteErrorLog("That change was set aside, not applied further (" + finish.keptAs + ")", kFinish);
 }
@@ -149,6 +167,8 @@ platform::ChangeLogPlaces logPlaces(const std::vector<platform::ChangeRecordEntr
 
 void SetStartLockWait(std::chrono::milliseconds wait) { startLockWait() = wait; }
 
+void NoteOwnChangeLeft() { ownChangeLeft() = true; }
+
 void FinishPendingChange() {
   // Whoever finishes a change left on disk logs it: this start, or a later
   // write of this program that finds another program's change.
@@ -159,6 +179,7 @@ void FinishPendingChange() {
   // not quick is said on screen.
   const auto began = std::chrono::steady_clock::now();
   bool told = false;
+  const bool own = ownChangeLeft();
   const platform::ChangeFinish finish = platform::finishChangeRecord(startLockWait(), [&] {
     if (!told && std::chrono::steady_clock::now() - began >= std::chrono::seconds(1)) {
       platform::ShowNotice(kWaitingForOtherProgram, AppTitle);
@@ -167,23 +188,26 @@ void FinishPendingChange() {
     platform::pumpEvents();
   });
   if (told) platform::ShowNotice("", AppTitle);
+  // The start's box says why nothing can be saved: its later refusals for
+  // the same cause are not told again.
+  auto tell = [](const std::string& text) {
+    NoteCauseTold();
+    platform::MsgBox(text, platform::vbExclamation, AppTitle);
+  };
   if (finish.lockRanOut) {
     WriteErrorLog("Another program held the settings for " + std::to_string(startLockWait().count() / 1000) +
                       " seconds; the settings were read as they were",
                   kFinish);
-    platform::MsgBox("Another Morvantis program is saving the settings and did not finish within " +
-                         std::to_string(startLockWait().count() / 1000) +
-                         " seconds. The settings are read as they are now.",
-                     platform::vbExclamation, AppTitle);
+    tell("Another Morvantis program is saving the settings and did not finish within " +
+         std::to_string(startLockWait().count() / 1000) + " seconds. The settings are read as they are now.");
     return;
   }
   // Logged when the lock was taken (once a run).
   if (finish.unread) {
     std::string why = ChangeRecordUnreadText();
     why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-    platform::MsgBox(why + ".\r\nNo setting can be saved until it can be read, so that completing that change never "
-                           "undoes a later one. The settings are read as they are now.",
-                     platform::vbExclamation, AppTitle);
+    tell(why + ".\r\nNo setting can be saved until it can be read, so that completing that change never undoes a "
+               "later one. The settings are read as they are now.");
     return;
   }
   if (finish.notWritten.empty()) return;
@@ -198,8 +222,7 @@ void FinishPendingChange() {
           ? "\r\nIt was not applied further, and is kept in " + finish.keptAs + ".\r\nPlease check these settings."
       : finish.written > 0 ? "\r\nThe rest of it was saved.\r\nPlease check these settings."
                            : "\r\nPlease check these settings.";
-  platform::MsgBox("A change interrupted by the end of the program could not be completed in:" + files + after,
-                   platform::vbExclamation, AppTitle);
+  tell(changeLeftBy(own) + " could not be completed in:" + files + after);
 }
 
 bool WriteINI(const std::string& section, const std::string& key, const std::string& value,

@@ -107,6 +107,7 @@ bool StorePasswordFiles(const std::string& password, std::string& failedFile) {
   change.writeFile(passwordFile(), fileLine(password) + CrLf);
   change.writeFile(platform::registryFile(), registry);
   if (change.commit()) return true;
+  if (change.pending()) NoteOwnChangeLeft();
   failedFile = change.failedFile();
   return false;
 }

@@ -175,6 +175,40 @@ std::string NotSavedText(const std::string& what, const std::string& file) {
 }
 
 namespace {
+// The cause a box of the start under way told; empty outside a start.
+struct StartCauses {
+  bool underWay = false;
+  std::string told;
+};
+StartCauses& startCauses() {
+  static StartCauses causes;
+  return causes;
+}
+}  // namespace
+
+StartTellsEachCauseOnce::StartTellsEachCauseOnce() { startCauses() = {true, ""}; }
+StartTellsEachCauseOnce::~StartTellsEachCauseOnce() { startCauses() = {}; }
+
+void NoteCauseTold() {
+  if (startCauses().underWay) startCauses().told = LockRefusalText();
+}
+
+bool LoggedAsToldBefore(const std::string& text, const std::string& where) {
+  const StartCauses& causes = startCauses();
+  if (!causes.underWay || causes.told.empty() || causes.told != LockRefusalText()) return false;
+  std::string line = text;
+  for (std::size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " ");
+  WriteErrorLog(line, where);
+  return true;
+}
+
+void ShowNotSaved(const std::string& text) {
+  // Noted first: the box lets the window's events run.
+  NoteCauseTold();
+  platform::MsgBox(text, platform::vbCritical, AppTitle);
+}
+
+namespace {
 const char* const kRepairText = "checkIsMorvantisCorrupted of Module mdlMain";
 
 // Why a present settings file cannot be used as it stands; "" when it can.

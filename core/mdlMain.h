@@ -111,6 +111,27 @@ inline constexpr const char* kCompletedLater =
 // its place; when its record stays on disk, that it will be completed.
 std::string NotSavedText(const std::string& what, const std::string& file);
 
+// A start tells each cause once. While a start is under way (an object of
+// this class lives in Main), the first box that says why nothing can be
+// saved (LockRefusalText: a record that cannot be read or completed, another
+// program's saving) notes that cause; what the start later cannot save for
+// the same cause is written to Err.log, not shown in a box of its own.
+class StartTellsEachCauseOnce {
+ public:
+  StartTellsEachCauseOnce();
+  ~StartTellsEachCauseOnce();
+  StartTellsEachCauseOnce(const StartTellsEachCauseOnce&) = delete;
+  StartTellsEachCauseOnce& operator=(const StartTellsEachCauseOnce&) = delete;
+};
+// Notes the cause of a box the start shows (nothing outside a start).
+void NoteCauseTold();
+// True when `text` (something not saved) was refused for the cause an
+// earlier box of the start told: it is then written to Err.log under `where`
+// (on one line), and the caller shows nothing.
+bool LoggedAsToldBefore(const std::string& text, const std::string& where);
+// Shows `text` (something not saved) in a critical box, and notes its cause.
+void ShowNotSaved(const std::string& text);
+
 // Ends every running Pellworth.exe started from the program folder and, when
 // `start` is set, starts it again (the program ends when it is missing).
 void Pellworth(bool start);

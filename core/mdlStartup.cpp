@@ -196,6 +196,8 @@ bool openLogFiles() {
 }
 
 void Main() {
+  // Why nothing can be saved is told in the start's first box that says it.
+  StartTellsEachCauseOnce oneBoxPerCause;
   try {
     if (!platform::acquireSingleInstance(AppEXEName)) return;
     platform::onTerminationSignal(EndOnSignal);

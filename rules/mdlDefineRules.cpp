@@ -693,10 +693,11 @@ void ShowServiceNotStartedMessage() {
 }
 
 void ShowRuleFileNotWritten(const std::string& where) {
+  const std::string text =
+      "The rules could not be saved" + NotSavedPlace(strRuleFile) + ".\r\nThe engine keeps the rules it has.";
+  if (LoggedAsToldBefore(text, where)) return;
   logRuleFileNotWritten(where);
-  platform::MsgBox("The rules could not be saved" + NotSavedPlace(strRuleFile) + ".\r\n" +
-                       "The engine keeps the rules it has.",
-                   platform::vbCritical, AppTitle);
+  ShowNotSaved(text);
 }
 
 void EndApplyingForm() {

@@ -4,9 +4,12 @@
 // run out do not pile up threads or descriptors, a user action waits once
 // (its message boxes included) while the next one waits again, a start
 // beside a writer hung past its wait never takes the password for damaged,
-// and a recorded log place that cannot be looked at holds up no save.
+// a recorded log place that cannot be looked at holds up no save, and what
+// events kept while the lock was held is stored by a later tick or at the
+// end (which waits for it as a user's action does), or logged.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -118,6 +122,22 @@ class LockWait : public mvtest::WizardTestOn<mvtest::FrontEndTest> {
     return engineEvent(FormatDate(Today(), "yyyymmdd"), {"0", "0", "1", "192.168.5.20:40000", "10.1.2.3:443",
                                                          "/opt/demo/app", "Allowed", "1", "40000", "443", "500"});
   }
+  // A new program's packet comes while another program holds the folder, and
+  // `end` ends the program: its counter and the program are stored.
+  void keptEventStoredBy(const std::function<void(mvtest::FolderLockHolder&)>& end) {
+    frmTimeTemp* timer = started();
+    ASSERT_NE(timer, nullptr);
+    const double counted = OPrograms;
+    mvtest::FolderLockHolder holder;
+    ASSERT_TRUE(holder.held());
+    ASSERT_EQ(packetEvent(), 0);
+    timer->TimerReadEvent_Timer();
+    ASSERT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "");
+    end(holder);
+    platform::profileClearCache();
+    EXPECT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "/opt/demo/app");
+    EXPECT_EQ(Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true)), counted + 1);
+  }
   // Message boxes that stay up a moment, running the window's events as a
   // real one does until it is answered.
   void boxesRunEvents() {
@@ -142,23 +162,19 @@ TEST_F(LockWait, AStartBesideARecordThatCannotBeReadTellsSoAndNothingIsSavedUnti
   const std::uint64_t waits = platform::folderLockWaits();
   ASSERT_NE(started(), nullptr);
   const std::string unread = "the record of an unfinished change (" + record() + ") cannot be read (Permission denied)";
-  // Told at once, as what it is: no other program, no wait.
-  ASSERT_FALSE(messages.empty());
+  // Told at once, as what it is, in the start's one box: no other program,
+  // no wait.
+  ASSERT_EQ(messages.size(), 1u) << messages.back().prompt;
   EXPECT_EQ(messages[0].prompt.find("T" + unread.substr(1) + ".\r\nNo setting can be saved until it can be read"), 0u)
       << messages[0].prompt;
   EXPECT_EQ(platform::folderLockWaits(), waits);
-  bool networksTold = false;
-  for (const auto& m : messages) {
-    EXPECT_EQ(m.prompt.find("did not finish within"), std::string::npos) << m.prompt;
-    networksTold |= m.prompt == "The detected networks could not be saved: " + unread + ".";
-  }
-  EXPECT_TRUE(networksTold);
-  // Logged once, not at every taking of the lock.
+  // The record is logged once, not at every taking of the lock; what the
+  // start could not save for it is logged, not told again.
   const std::string log = readText("Err.log");
-  size_t lines = 0;
-  for (size_t at = 0; (at = log.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, 1u) << log;
-  EXPECT_NE(log.find("Permission denied"), std::string::npos) << log;
+  size_t records = 0;
+  for (size_t at = 0; (at = log.find("A change record could not be read", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, 1u) << log;
+  EXPECT_NE(log.find("The detected networks could not be saved: " + unread + "."), std::string::npos) << log;
   // A write of the user's, also one nested in a holder of the lock, saves
   // nothing: the record's completion at a later start would undo it.
   const std::string before = readText("Profiles/MVDB.MVL");
@@ -196,11 +212,15 @@ TEST_F(LockWait, TicksBesideAHolderThatNeverLetsGoNeverWaitAndWaitsLeaveNoThread
     ASSERT_EQ(packetEvent(), 0);
     timer->TimerReadEvent_Timer();
   };
+  writeText("Err.log", "");
   for (int i = 0; i < 3; ++i) tick();
   const size_t threads = entries("/proc/self/task"), descriptors = entries("/proc/self/fd");
   for (int i = 0; i < 7; ++i) tick();
   EXPECT_EQ(platform::folderLockWaits(), waits);
   EXPECT_EQ(IPrograms + OPrograms, counted + 10);
+  // What the events could not store is logged once, not for each of them.
+  const std::string log = readText("Err.log");
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
   EXPECT_TRUE(messages.empty()) << messages[0].prompt;
   EXPECT_LE(entries("/proc/self/task"), threads);
   EXPECT_LE(entries("/proc/self/fd"), descriptors);
@@ -225,15 +245,20 @@ TEST_F(LockWait, TicksBesideAHolderThatNeverLetsGoNeverWaitAndWaitsLeaveNoThread
   EXPECT_EQ(platform::folderLockWaits(), waits + 5);
   EXPECT_LE(entries("/proc/self/task"), threadsBeforeWaits + 1);
   EXPECT_LE(entries("/proc/self/fd"), descriptorsBeforeWaits + 1);
-  // Once the holder lets go, the next event's tick stores all it counted.
+  // Once the holder lets go, the next tick stores all it counted, and the
+  // new program, with no new event; the next event's tick stores its own.
   EXPECT_TRUE(holder.release());
   betweenUserActions();
+  auto stored = [&] {
+    timer->TimerReadEvent_Timer();
+    platform::profileClearCache();
+    return Val(ReadINI("Main", "IPrograms", "", strAlertsSettingFile, true)) +
+           Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true));
+  };
+  EXPECT_EQ(stored(), counted + 10);
+  EXPECT_EQ(ReadINI("app", "Path", "", strProgramControlFile, true), "/opt/demo/app");
   ASSERT_EQ(packetEvent(), 0);
-  timer->TimerReadEvent_Timer();
-  platform::profileClearCache();
-  EXPECT_EQ(Val(ReadINI("Main", "IPrograms", "", strAlertsSettingFile, true)) +
-                Val(ReadINI("Main", "OPrograms", "", strAlertsSettingFile, true)),
-            counted + 11);
+  EXPECT_EQ(stored(), counted + 11);
 }
 
 TEST_F(LockWait, AClickHandledWhileATickLetsTheWindowsEventsRunWaitsAsTheUsersOwn) {
@@ -366,6 +391,7 @@ TEST_F(LockWait, AStartBesideAWriterHungPastItsWaitNeverSaysThePasswordIsCorrupt
 }
 
 TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) {
+  FinishPendingChange();  // as the start does: from then on, finished changes are logged
   ASSERT_TRUE(WriteINI("T", "a", "0", master(), false));
   ASSERT_TRUE(WriteINI("T", "b", "0", strAlertsSettingFile, false));
   // After its record and first file nothing can be written: the change
@@ -380,9 +406,15 @@ TEST_F(LockWait, AFailureAfterAChangeLeftToBeCompletedIsNotToldAsOneThatWillBe) 
   EXPECT_EQ(NotSavedText("The setting", strAlertsSettingFile),
             "The setting could not be saved in " + platform::resolvePath(strAlertsSettingFile) + ".\r\n" +
                 kCompletedLater);
-  // The next write completes it first; its own failure (in a file the
-  // change did not touch) is only its own.
+  // The next write completes it first, logged as what it is: no program
+  // ended. Its own failure (in a file the change did not touch) is only its
+  // own.
+  writeText("Err.log", "");
   ASSERT_TRUE(WriteINI("T", "c", "0", strProgramControlFile, false));
+  EXPECT_NE(readText("Err.log").find("A change of this program left part-way when one of its writes failed was "
+                                     "completed"),
+            std::string::npos)
+      << readText("Err.log");
   ASSERT_TRUE(platform::setReadOnly(strProgramControlFile, true));
   EXPECT_FALSE(WriteINI("T", "c", "2", strProgramControlFile, false));
   EXPECT_EQ(NotSavedText("The setting", strProgramControlFile),
@@ -416,4 +448,32 @@ TEST_F(LockWait, AStartBesideAChangeOfTheLogToAPlaceThatCannotBeLookedAtLeavesIt
   EXPECT_TRUE(fs::is_empty(shut()));
   platform::profileClearCache();
   EXPECT_EQ(ReadINI("T", "a", "", master(), false), "1");
+}
+
+TEST_F(LockWait, WhatAnEventKeptBesideAnotherProgramsWriteIsStoredByExitOnceTheFolderIsFree) {
+  keptEventStoredBy([](mvtest::FolderLockHolder& holder) {
+    EXPECT_TRUE(holder.release());
+    EXPECT_THROW(MDIMainIfLoaded()->findChild<QAction*>("mnuExit")->trigger(), mvtest::ProgramEnded);
+  });
+}
+
+TEST_F(LockWait, AnEndBySignalWaitsForTheFolderAsAUsersActionDoesToStoreWhatAnEventKept) {
+  keptEventStoredBy([](mvtest::FolderLockHolder& holder) {
+    EXPECT_TRUE(mvtest::releaseWhenAwaited(holder, [] { EXPECT_THROW(EndOnSignal(SIGTERM), mvtest::ProgramEnded); }));
+  });
+}
+
+TEST_F(LockWait, AnEndBesideAHolderThatNeverLetsGoLogsWhatItCouldNotStore) {
+  frmTimeTemp* timer = started();
+  ASSERT_NE(timer, nullptr);
+  mvtest::FolderLockHolder holder;
+  ASSERT_TRUE(holder.held());
+  ASSERT_EQ(packetEvent(), 0);
+  timer->TimerReadEvent_Timer();
+  writeText("Err.log", "");
+  EXPECT_THROW(EndOnSignal(SIGTERM), mvtest::ProgramEnded);
+  EXPECT_NE(readText("Err.log").find("Not saved at the end of the program, another Morvantis program is saving the "
+                                     "settings: the counters, the new program /opt/demo/app"),
+            std::string::npos)
+      << readText("Err.log");
 }
