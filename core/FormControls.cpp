@@ -1,8 +1,11 @@
 #include "core/FormControls.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +20,7 @@
 #include <QVariant>
 
 #include "core/FormSupport.h"
+#include "core/VBRuntime.h"
 #include "platform/QtText.h"
 
 namespace mv {
@@ -131,6 +135,50 @@ std::string TextOf(const QLineEdit* box) { return platform::fromQString(box->tex
 void FocusAndSelect(QLineEdit* box) {
   box->setFocus();
   box->selectAll();
+}
+
+namespace {
+
+// The key filter of a box that takes digits only.
+class DigitKeys : public QObject {
+ public:
+  DigitKeys(QLineEdit* box, bool beep) : QObject(box), beep_(beep) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int typed = TypedCharacter(static_cast<QKeyEvent*>(event));
+    if (typed == 0 || typed == 8 || (typed >= '0' && typed <= '9')) return false;
+    if (beep_) QApplication::beep();
+    return true;
+  }
+
+ private:
+  bool beep_;
+};
+
+}  // namespace
+
+int TypedCharacter(const QKeyEvent* key) {
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+  if (key->key() == Qt::Key_Backspace) return 8;
+  const QString text = key->text();
+  if (text.isEmpty()) return 0;
+  const int c = text.at(0).unicode();
+  return c < 0x20 || c == 0x7f ? 0 : c;
+}
+
+void TakeDigitsOnly(QLineEdit* box, bool beep) {
+  // The keys are filtered; the validator refuses what comes without them (a
+  // paste, a drop).
+  box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), box));
+  box->installEventFilter(new DigitKeys(box, beep));
+}
+
+void ShowKeptNumber(QLineEdit* box, const std::string& kept) {
+  const std::string text = TextOf(box);
+  if (kept == text) return;
+  box->setText(platform::toQString(kept));
+  if (Val(kept) > Val(text)) box->selectAll();
 }
 
 }  // namespace mv
