@@ -1,17 +1,21 @@
 #pragma once
 // Creating the controls of a form at fixed positions (in pixels), each with
-// its name and caption, and the small text-box operations the forms share:
-// digit boxes and number boxes kept in range.
+// its name and caption, and the small text-box and list operations the forms
+// share: digit boxes, number boxes kept in range, and cell menus of a list
+// reached from the keyboard.
+#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <string>
 
 class QCheckBox;
 class QKeyEvent;
+class QTreeWidget;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -109,5 +113,13 @@ void TakeDigitsOnly(QLineEdit* box, bool beep);
 // that the next digit typed replaces it rather than following it: emptying
 // "80" and typing 443 gives 443, not 1443.
 void ShowKeptNumber(QLineEdit* box, const std::string& kept);
+
+// Lets the keyboard reach the cells of a list whose rows are selected whole:
+// Left and Right move the current cell along its row, its selection kept,
+// and the Menu key, Shift+F10 and the keyboard's context-menu event call
+// `open` with a point of the current cell in the list's viewport, so that the
+// form opens the menu that a click on that cell opens. Nothing opens while
+// the current row is not selected.
+void OpenCellMenusFromKeys(QTreeWidget* list, std::function<void(const QPoint&)> open);
 
 }  // namespace mv
