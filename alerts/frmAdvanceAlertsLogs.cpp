@@ -74,7 +74,7 @@ void frmAdvanceAlertsLogs::buildControls() {
   lvwAlertsAndLogs->viewport()->installEventFilter(this);
   connect(chkAlertsDays, &QCheckBox::toggled, this, &frmAdvanceAlertsLogs::chkAlertsDays_Click);
   connect(txtAlertsDays, &QLineEdit::textChanged, this, &frmAdvanceAlertsLogs::txtAlertsDays_Change);
-  txtAlertsDays->installEventFilter(this);
+  TakeDigitsOnly(txtAlertsDays, true);
   connect(Up_Down_AlertsDays, &UpDownControl::UpClick, this, &frmAdvanceAlertsLogs::Up_Down_AlertsDays_UpClick);
   connect(Up_Down_AlertsDays, &UpDownControl::DownClick, this, &frmAdvanceAlertsLogs::Up_Down_AlertsDays_DownClick);
   connect(cmdBrowse, &QPushButton::clicked, this, &frmAdvanceAlertsLogs::cmdBrowse_Click);
@@ -273,12 +273,9 @@ void frmAdvanceAlertsLogs::chkAlertsDays_Click() {
 
 void frmAdvanceAlertsLogs::txtAlertsDays_Change() {
   if (changingDays_) return;
-  const std::string text = ClampedNumberText(TextOf(txtAlertsDays), 1, 9999);
-  if (text != TextOf(txtAlertsDays)) {
-    changingDays_ = true;
-    txtAlertsDays->setText(platform::toQString(text));
-    changingDays_ = false;
-  }
+  changingDays_ = true;
+  ShowKeptNumber(txtAlertsDays, ClampedNumberText(TextOf(txtAlertsDays), 1, 9999));
+  changingDays_ = false;
   EnableApply();
 }
 
@@ -354,7 +351,6 @@ void frmAdvanceAlertsLogs::cmdProgramOptionOk_Click() {
 void frmAdvanceAlertsLogs::cmdProgramOptionCancel_Click() { reject(); }
 
 bool frmAdvanceAlertsLogs::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtAlertsDays && DropNonDigitKey(event)) return true;
   if (watched == lvwAlertsAndLogs->viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) lvwAlertsAndLogs_MouseUp(static_cast<int>(mouse->position().x()));

@@ -1,6 +1,5 @@
 #include "alerts/frmAlertsAndLogs.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -8,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +34,7 @@
 namespace mv {
 
 // ---------------------------------------------------------------------------
-// The up-down control and the digits-only key filter.
+// The up-down control.
 
 UpDownControl::UpDownControl(QWidget* parent) : QAbstractSpinBox(parent) {
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -48,17 +46,6 @@ UpDownControl::UpDownControl(QWidget* parent) : QAbstractSpinBox(parent) {
 void UpDownControl::stepBy(int steps) {
   for (; steps > 0; --steps) emit UpClick();
   for (; steps < 0; ++steps) emit DownClick();
-}
-
-bool DropNonDigitKey(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  auto* key = static_cast<QKeyEvent*>(event);
-  const QString text = key->text();
-  if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-  const QChar c = text.at(0);
-  if ((c >= '0' && c <= '9') || c == '\b' || c == QChar(0x7f)) return false;
-  QApplication::beep();
-  return true;
 }
 
 QString LabelText(const std::string& crlfText) {
@@ -166,7 +153,7 @@ void frmAlertsAndLogs::buildControls() {
   connect(lvwAlerts, &QTreeWidget::currentItemChanged, this, [this] { lvwAlerts_Click(); });
   connect(lvwAlerts->header(), &QHeaderView::sectionClicked, this, &frmAlertsAndLogs::lvwAlerts_ColumnClick);
   connect(txtMaxAlertsShows, &QLineEdit::textChanged, this, [this] { txtMaxAlertsShows_Change(); });
-  txtMaxAlertsShows->installEventFilter(this);
+  TakeDigitsOnly(txtMaxAlertsShows, true);
   connect(Up_Down_MaxAlerts, &UpDownControl::UpClick, this, &frmAlertsAndLogs::Up_Down_MaxAlerts_UpClick);
   connect(Up_Down_MaxAlerts, &UpDownControl::DownClick, this, &frmAlertsAndLogs::Up_Down_MaxAlerts_DownClick);
   connect(cmdClearLog, &QPushButton::clicked, this, &frmAlertsAndLogs::cmdClearLog_Click);
@@ -434,7 +421,9 @@ void frmAlertsAndLogs::txtMaxAlertsShows_Change() {
       TellNotSaved("The setting", strAlertsSettingFile);
       return;
     }
-    if (text != TextOf(txtMaxAlertsShows)) setCountText(text);
+    changingCount_ = true;
+    ShowKeptNumber(txtMaxAlertsShows, text);
+    changingCount_ = false;
     if (blnPageLoaded) LoadLogListView();
     countText_ = text;
   });
@@ -471,11 +460,6 @@ void frmAlertsAndLogs::cmdAdvance_Click() {
   if (blnPageLoaded && !CheckLogin()) return;
   frmAdvanceAlertsLogs dialog(window());
   dialog.exec();
-}
-
-bool frmAlertsAndLogs::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtMaxAlertsShows && DropNonDigitKey(event)) return true;
-  return Page::eventFilter(watched, event);
 }
 
 frmAlertsAndLogs* AlertsPageIfLoaded() { return LoadedForm<frmAlertsAndLogs>(); }

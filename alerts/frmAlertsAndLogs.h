@@ -37,9 +37,6 @@ class UpDownControl : public QAbstractSpinBox {
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-// True when the event is a key press that types something other than a
-// digit or Backspace: it beeps, and the caller drops the key.
-bool DropNonDigitKey(QEvent* event);
 // A text with CR LF line ends, as a label or text box shows it.
 QString LabelText(const std::string& crlfText);
 // A tab strip with a page for each (name, caption), at a fixed place.
@@ -100,9 +97,6 @@ class frmAlertsAndLogs : public Page {
   QPushButton* cmdClearLog;
   QPushButton* cmdRefreshLog;
   QPushButton* cmdAdvance;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();

@@ -21,13 +21,6 @@ bool WriteAlertSetting(const std::string& key, const std::string& value) {
   return WriteINI(AlertKeys::Main, key, value, strAlertsSettingFile, true);
 }
 
-std::string ClampedNumberText(const std::string& text, long low, long high) {
-  const double value = Val(text);
-  if (Trim(text).empty() || value < low) return std::to_string(low);
-  if (value > high) return std::to_string(high);
-  return text;
-}
-
 std::string NewPlainLogHeader() {
   return "Log File\r\n" + AppTitle + " Verion : " + std::to_string(AppMajorVersion) + "." +
          std::to_string(AppMinorVersion) + "\r\n";

@@ -12,11 +12,6 @@ namespace mv {
 std::string ReadAlertSetting(const std::string& key);
 [[nodiscard]] bool WriteAlertSetting(const std::string& key, const std::string& value);
 
-// The count or day text of a box kept between `low` and `high`: an empty box
-// or a value below `low` gives `low`, a value above `high` gives `high`; a
-// value in range keeps its text.
-std::string ClampedNumberText(const std::string& text, long low, long high);
-
 // The two lines a plain alert log starts with when it is created at a new
 // place, each ending in CR LF.
 std::string NewPlainLogHeader();

@@ -1,8 +1,14 @@
 #include "core/FormControls.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +23,7 @@
 #include <QVariant>
 
 #include "core/FormSupport.h"
+#include "core/VBRuntime.h"
 #include "platform/QtText.h"
 
 namespace mv {
@@ -131,6 +138,111 @@ std::string TextOf(const QLineEdit* box) { return platform::fromQString(box->tex
 void FocusAndSelect(QLineEdit* box) {
   box->setFocus();
   box->selectAll();
+}
+
+namespace {
+
+// The key filter of a box that takes digits only.
+class DigitKeys : public QObject {
+ public:
+  DigitKeys(QLineEdit* box, bool beep) : QObject(box), beep_(beep) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int typed = TypedCharacter(static_cast<QKeyEvent*>(event));
+    if (typed == 0 || typed == 8 || (typed >= '0' && typed <= '9')) return false;
+    if (beep_) QApplication::beep();
+    return true;
+  }
+
+ private:
+  bool beep_;
+};
+
+// The keys that move along a list's row and open the menu of its current
+// cell.
+class CellMenuKeys : public QObject {
+ public:
+  CellMenuKeys(QTreeWidget* list, std::function<void(const QPoint&)> open)
+      : QObject(list), list_(list), open_(std::move(open)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ContextMenu) {
+      // A click's menu is the form's own; the keyboard's is the current cell's.
+      if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) return false;
+      openCurrent();
+      return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+      openCurrent();
+      return true;
+    }
+    if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && modifiers == Qt::NoModifier) {
+      moveAlongRow(key->key() == Qt::Key_Right ? 1 : -1);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void openCurrent() {
+    const QModelIndex current = list_->currentIndex();
+    QTreeWidgetItem* row = list_->currentItem();
+    if (!current.isValid() || !row || !row->isSelected()) return;
+    list_->scrollTo(current);
+    open_(list_->visualRect(current).center());
+  }
+
+  // The next shown column in the order the header shows them, if any.
+  void moveAlongRow(int step) {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) return;
+    const QHeaderView* header = list_->header();
+    int at = header->visualIndex(current.column()) + step;
+    while (at >= 0 && at < header->count() && header->isSectionHidden(header->logicalIndex(at))) at += step;
+    if (at < 0 || at >= header->count()) return;
+    const QModelIndex next = current.siblingAtColumn(header->logicalIndex(at));
+    list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    list_->scrollTo(next);
+  }
+
+  QTreeWidget* list_;
+  std::function<void(const QPoint&)> open_;
+};
+
+}  // namespace
+
+int TypedCharacter(const QKeyEvent* key) {
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+  if (key->key() == Qt::Key_Backspace) return 8;
+  const QString text = key->text();
+  if (text.isEmpty()) return 0;
+  const int c = text.at(0).unicode();
+  return c < 0x20 || c == 0x7f ? 0 : c;
+}
+
+void TakeDigitsOnly(QLineEdit* box, bool beep) {
+  // The keys are filtered; the validator refuses what comes without them (a
+  // paste, a drop).
+  box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), box));
+  box->installEventFilter(new DigitKeys(box, beep));
+}
+
+void ShowKeptNumber(QLineEdit* box, const std::string& kept) {
+  const std::string text = TextOf(box);
+  if (kept == text) return;
+  box->setText(platform::toQString(kept));
+  if (Val(kept) > Val(text)) box->selectAll();
+}
+
+void OpenCellMenusFromKeys(QTreeWidget* list, std::function<void(const QPoint&)> open) {
+  // The focus frame marks the current cell, not the whole row.
+  list->setAllColumnsShowFocus(false);
+  list->installEventFilter(new CellMenuKeys(list, std::move(open)));
 }
 
 }  // namespace mv

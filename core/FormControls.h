@@ -1,15 +1,21 @@
 #pragma once
 // Creating the controls of a form at fixed positions (in pixels), each with
-// its name and caption, and the small text-box operations the dialogs share.
+// its name and caption, and the small text-box and list operations the forms
+// share: digit boxes, number boxes kept in range, and cell menus of a list
+// reached from the keyboard.
+#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <string>
 
 class QCheckBox;
+class QKeyEvent;
+class QTreeWidget;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -87,5 +93,33 @@ void TagByName(std::initializer_list<QWidget*> controls);
 std::string TextOf(const QLineEdit* box);
 // Gives the box the focus with its whole text selected.
 void FocusAndSelect(QLineEdit* box);
+
+// The character a key types into a text box: 8 for Backspace, the code of a
+// printable character; 0 for a key that types none (Tab and Shift+Tab, Enter,
+// Escape, arrows, Home/End, Delete, and every Ctrl or Alt shortcut), which a
+// key filter passes on to its usual meaning.
+int TypedCharacter(const QKeyEvent* key);
+
+// Makes the box take digits only: a typed character other than a digit or
+// Backspace is dropped (with a beep when `beep` is set), and a paste that is
+// not all digits is refused. Every key that types no character keeps its
+// meaning, so Tab moves on and the dialog's default and cancel buttons answer
+// Enter and Escape as from any other box.
+void TakeDigitsOnly(QLineEdit* box, bool beep);
+
+// Shows `kept`, what a number box keeps of its text (its value held in
+// range), in place of the text when the two differ. A value raised to the
+// box's lowest (an emptied box, a number below it) is shown selected, so
+// that the next digit typed replaces it rather than following it: emptying
+// "80" and typing 443 gives 443, not 1443.
+void ShowKeptNumber(QLineEdit* box, const std::string& kept);
+
+// Lets the keyboard reach the cells of a list whose rows are selected whole:
+// Left and Right move the current cell along its row, its selection kept,
+// and the Menu key, Shift+F10 and the keyboard's context-menu event call
+// `open` with a point of the current cell in the list's viewport, so that the
+// form opens the menu that a click on that cell opens. Nothing opens while
+// the current row is not selected.
+void OpenCellMenusFromKeys(QTreeWidget* list, std::function<void(const QPoint&)> open);
 
 }  // namespace mv

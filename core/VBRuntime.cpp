@@ -335,6 +335,13 @@ bool isRadixNumber(const std::string& t) {
 }
 }  // namespace
 
+std::string ClampedNumberText(const std::string& text, long low, long high) {
+  const double value = Val(text);
+  if (Trim(text).empty() || value < low) return std::to_string(low);
+  if (value > high) return std::to_string(high);
+  return text;
+}
+
 bool IsNumeric(const std::string& text) {
   const std::string t = Trim(text);
   if (isRadixNumber(t)) return true;

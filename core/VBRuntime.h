@@ -39,6 +39,11 @@ inline std::uint8_t ValByte(const std::string& s) { return CByte(Val(s)); }
 inline std::int16_t ValInt(const std::string& s) { return CInt(Val(s)); }
 inline std::int32_t ValLng(const std::string& s) { return CLng(Val(s)); }
 
+// The number text of a box kept between `low` and `high`: an empty box or a
+// value below `low` gives `low`, a value above `high` gives `high`; a value
+// in range keeps its text.
+std::string ClampedNumberText(const std::string& text, long low, long high);
+
 // IsNumeric: the text, blanks around it aside, is a number (a sign, decimals
 // and an exponent allowed) or an "&H" or "&O" number.
 bool IsNumeric(const std::string& text);

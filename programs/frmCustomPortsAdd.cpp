@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include "core/ErrorBoundary.h"
 #include "core/FormControls.h"
@@ -28,6 +27,12 @@ void keepText(QLineEdit* box, Keep keep) {
     QString kept = platform::toQString(keep(platform::fromQString(text)));
     if (kept != text) box->setText(kept);
   });
+}
+
+// Keeps a port box's number in range as it is typed or pasted.
+void keepPortInRange(QLineEdit* box, bool fromBox) {
+  QObject::connect(box, &QLineEdit::textChanged, box,
+                   [box, fromBox] { ShowKeptNumber(box, KeepPortInRange(TextOf(box), fromBox)); });
 }
 
 }  // namespace
@@ -55,13 +60,12 @@ frmCustomPortsAdd::frmCustomPortsAdd(QWidget* parent) : QDialog(parent) {
 
   // Port boxes take digits only, typed or pasted, and keep their number in
   // range; a description holds no brackets, which mark the entry's port.
-  auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
   for (QLineEdit* box : {txtPortsFrom, txtPortsTo}) {
-    box->setValidator(digits);
+    TakeDigitsOnly(box, false);
     box->setMaxLength(5);
   }
-  keepText(txtPortsFrom, [](const std::string& t) { return KeepPortInRange(t, true); });
-  keepText(txtPortsTo, [](const std::string& t) { return KeepPortInRange(t, false); });
+  keepPortInRange(txtPortsFrom, true);
+  keepPortInRange(txtPortsTo, false);
   keepText(txtDescription, CleanDescription);
 
   connect(cmdPortsAddOk, &QPushButton::clicked, this, &frmCustomPortsAdd::cmdPortsAddOk_Click);

@@ -82,7 +82,6 @@ QTreeWidget* newList(QWidget* parent, const char* name, const QStringList& heade
   list->setHeaderLabels(headers);
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
-  list->setAllColumnsShowFocus(true);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->header()->setSectionsClickable(true);
   list->header()->setSectionsMovable(false);
@@ -254,6 +253,7 @@ void frmProgramControl::buildControls() {
   for (QTreeWidget* list : {lvwPrograms, lvwComponents}) {
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
+    OpenCellMenusFromKeys(list, [this, list](const QPoint& at) { cellMenuFromKeys(list, at); });
   }
 }
 
@@ -832,6 +832,17 @@ void frmProgramControl::lvwComponents_MouseUp(Qt::MouseButton button, const QPoi
       popup(main->mnuComponentMenu, lvwComponents, at);
     }
   });
+}
+
+void frmProgramControl::cellMenuFromKeys(QTreeWidget* list, const QPoint& at) {
+  auto mouseUp = [&](Qt::MouseButton button) {
+    if (list == lvwPrograms) lvwPrograms_MouseUp(button, at);
+    else lvwComponents_MouseUp(button, at);
+  };
+  // A rights cell opens its rights menu, as a click on it does; any other
+  // cell the row's menu, as the right button does.
+  mouseUp(Qt::LeftButton);
+  if (!lastPopup_ || !lastPopup_->isVisible()) mouseUp(Qt::RightButton);
 }
 
 bool frmProgramControl::eventFilter(QObject* watched, QEvent* event) {

@@ -146,6 +146,9 @@ class frmProgramControl : public Page {
   // Selects one of the two lock options without handling it as a click.
   void selectLockOption(bool on);
   void popup(QMenu* menu, QTreeWidget* list, const QPoint& at);
+  // The menu of the list's current cell, opened from the keyboard; `at` is a
+  // point of the cell.
+  void cellMenuFromKeys(QTreeWidget* list, const QPoint& at);
   static void sortByColumn(QTreeWidget* list, int column, int& sortKey, bool& descending);
 
   ProgramControlPageControls controls_;

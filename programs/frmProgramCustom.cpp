@@ -1,13 +1,10 @@
 #include "programs/frmProgramCustom.h"
 
-#include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -83,8 +80,7 @@ void frmProgramCustom::buildControls() {
                   optLockTimeMode->fontMetrics().horizontalAdvance("Lock after ");
   txtlockInterval = NewTextBox(fraLock, "txtlockInterval", {12 + gap, 25, 36, 22});
   txtlockInterval->setAlignment(Qt::AlignRight);
-  txtlockInterval->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtlockInterval));
-  txtlockInterval->installEventFilter(this);
+  TakeDigitsOnly(txtlockInterval, true);
   auto* spinner = new UpDown(fraLock);
   spinner->setObjectName("Up_Down_minute");
   spinner->setGeometry(12 + gap + 36, 25, 18, 22);
@@ -188,9 +184,7 @@ void frmProgramCustom::optLockScreenSaver_Click() {
 }
 
 void frmProgramCustom::txtlockInterval_Change() {
-  const double minutes = Val(TextOf(txtlockInterval));
-  if (minutes < MinMinutes) txtlockInterval->setText(QString::number(MinMinutes));
-  else if (minutes > MaxMinutes) txtlockInterval->setText(QString::number(MaxMinutes));
+  ShowKeptNumber(txtlockInterval, ClampedNumberText(TextOf(txtlockInterval), MinMinutes, MaxMinutes));
 }
 
 void frmProgramCustom::Up_Down_minute_DownClick() {
@@ -201,22 +195,6 @@ void frmProgramCustom::Up_Down_minute_DownClick() {
 void frmProgramCustom::Up_Down_minute_UpClick() {
   const long minutes = static_cast<long>(Val(TextOf(txtlockInterval)));
   if (minutes != MaxMinutes) txtlockInterval->setText(QString::number(minutes + 1));
-}
-
-bool frmProgramCustom::eventFilter(QObject* watched, QEvent* event) {
-  // Only digits and Backspace are typed into the interval box; any other
-  // character is refused with a beep.
-  if (watched == txtlockInterval && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const bool character = !text.isEmpty() && text[0].unicode() != 0x7f && key->key() != Qt::Key_Delete;
-    const bool allowed = key->key() == Qt::Key_Backspace || (text.size() == 1 && text[0] >= '0' && text[0] <= '9');
-    if (character && !allowed) {
-      QApplication::beep();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace mv

@@ -43,9 +43,6 @@ class frmProgramCustom : public QDialog {
   QPushButton* cmdOk = nullptr;
   QPushButton* cmdCancel = nullptr;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void buildControls();
   void setValues();

@@ -295,6 +295,7 @@ frmStartupMain::frmStartupMain() {
   lvwPrograms_->setColumnWidth(2, 64);
   lvwPrograms_->header()->setSectionsClickable(true);
   lvwPrograms_->viewport()->installEventFilter(this);
+  OpenCellMenusFromKeys(lvwPrograms_, [this](const QPoint& at) { lvwPrograms_MouseUp(Qt::LeftButton, at); });
   connect(lvwPrograms_->header(), &QHeaderView::sectionClicked, this, &frmStartupMain::lvwPrograms_ColumnClick);
   auto* cmdAdd = button(p6, "cmdAdd", "5604", "&Add", {12, 198, 80, 26});
   auto* cmdRemove = button(p6, "cmdRemove", "5605", "&Remove", {100, 198, 80, 26});

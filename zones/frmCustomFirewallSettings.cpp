@@ -288,14 +288,9 @@ bool frmCustomFirewallSettings::txtPorts_KeyPress(int keyAscii) {
 
 bool frmCustomFirewallSettings::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtPorts && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    int code = 0;
-    if (key->key() == Qt::Key_Backspace) code = 8;
-    else if (key->text().size() == 1 && key->text()[0].unicode() >= 32 && key->text()[0].unicode() != 127)
-      code = key->text()[0].unicode();
     // Keys that type no character (arrows, Delete, shortcuts) are not filtered.
-    if (code != 0 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !txtPorts_KeyPress(code))
-      return true;
+    const int code = TypedCharacter(static_cast<QKeyEvent*>(event));
+    if (code != 0 && !txtPorts_KeyPress(code)) return true;
   }
   return QDialog::eventFilter(watched, event);
 }

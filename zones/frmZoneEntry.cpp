@@ -43,20 +43,18 @@ OctetBox::OctetBox(QWidget* parent, const std::string& name, int index) : QLineE
 void OctetBox::keyPressEvent(QKeyEvent* e) {
   // Keys that type nothing (moving, Tab, Enter, Escape, shortcuts) keep
   // their usual meaning; a typed character goes through the key filter.
-  const QString typed = e->text();
-  const bool backspace = e->key() == Qt::Key_Backspace;
-  const bool character = typed.size() == 1 && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7f;
-  if ((!backspace && !character) || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+  const int typed = TypedCharacter(e);
+  if (typed == 0) {
     QLineEdit::keyPressEvent(e);
     return;
   }
   e->accept();
   // "." ends the octet: on to the next box, unless there is nothing to end.
-  if (character && typed.at(0) == QLatin1Char('.')) {
+  if (typed == '.') {
     if (!text().isEmpty() && Next) moveOn();
     return;
   }
-  const int ascii = backspace ? 8 : (typed.at(0).unicode() < 0x80 ? typed.at(0).unicode() : 0);
+  const int ascii = typed < 0x80 ? typed : 0;
   // What is typed replaces the selection, so only the text left beside it
   // counts towards the box's limit.
   QString kept = text();

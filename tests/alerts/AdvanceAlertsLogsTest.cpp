@@ -29,6 +29,7 @@
 #include "platform/Shell.h"
 #include "tests/alerts/AlertsPageFixture.h"
 #include "tests/core/ModalDriver.h"
+#include "tests/programs/DialogInput.h"
 
 namespace mvtest {
 namespace {
@@ -402,6 +403,16 @@ TEST_F(AdvanceDialog, TheDaysBoxStaysBetweenOneAndTheMost) {
   // Reopened, the dialog shows the stored period.
   load();
   EXPECT_EQ(days(), "4");
+}
+
+TEST_F(AdvanceDialog, TabEnterAndEscapeReachTheDialogFromTheDaysBox) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    load();
+    // 7 retyped 30 with Enter: OK; 30 retyped 45 with Escape: Cancel.
+    EXPECT_TRUE(mvtest::retypeThenPress(dialog.get(), dialog->txtAlertsDays, key == Qt::Key_Return ? "30" : "45", key));
+    EXPECT_EQ(dialog->result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(stored("AlertDays"), "30");
+  }
 }
 
 TEST_F(AdvanceDialog, ArchivingOffDisablesTheDaysAndTheirArrows) {

@@ -3,8 +3,10 @@
 // controls as the user's keys and pastes would reach them.
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <string>
 
 namespace mvtest {
@@ -29,6 +31,19 @@ inline void pasteInto(QLineEdit* box, const QString& text) {
   QApplication::clipboard()->setText(text);
   box->setFocus();
   box->paste();
+}
+
+// In the dialog, shown: Tab from the box, then the box emptied with Backspace,
+// `typed` typed and `key` pressed there. True when Tab left the box.
+inline bool retypeThenPress(QDialog* dialog, QLineEdit* box, const std::string& typed, Qt::Key key) {
+  dialog->show();
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Tab);
+  const bool left = dialog->focusWidget() != box;
+  for (auto n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, QString::fromStdString(typed));
+  QTest::keyClick(box, key);
+  return left;
 }
 
 }  // namespace mvtest

@@ -17,6 +17,7 @@
 #include "platform/ScreenSaver.h"
 #include "programs/frmAdvanceProgram.h"
 #include "programs/frmProgramCustom.h"
+#include "tests/programs/DialogInput.h"
 #include "tests/programs/ProgramStoreFixture.h"
 #include "tests/support/SessionBus.h"
 
@@ -230,13 +231,24 @@ TEST_F(LockDialog, TheIntervalBoxTakesDigitsOnlyAndStaysBetweenOneAnd999) {
   EXPECT_EQ(box(dialog), "1");
   type(edit, Qt::Key_2, "2");
   type(edit, Qt::Key_5, "5");
-  EXPECT_EQ(box(dialog), "125");
+  EXPECT_EQ(box(dialog), "25");
+  type(edit, Qt::Key_0, "0");
   type(edit, Qt::Key_0, "0");
   EXPECT_EQ(box(dialog), "999");
   // A pasted text that is not a number is refused.
   edit->selectAll();
   edit->insert("4x");
   EXPECT_EQ(box(dialog), "999");
+}
+
+TEST_F(LockDialog, TabEnterAndEscapeReachTheDialogFromTheIntervalBox) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    mv::frmProgramCustom dialog;
+    // 10 retyped 30 with Enter: OK; 30 retyped 45 with Escape: Cancel.
+    EXPECT_TRUE(mvtest::retypeThenPress(&dialog, dialog.txtlockInterval, key == Qt::Key_Return ? "30" : "45", key));
+    EXPECT_EQ(dialog.result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(stored("LockInterval"), "30");
+  }
 }
 
 TEST_F(LockDialog, TheSpinnerStopsAtOneAnd999) {

@@ -281,7 +281,7 @@ TEST_F(OptionDialog, TheCustomDialogAddsAPortOrARangeChecked) {
     EXPECT_TRUE(d->findChild<QCheckBox*>("chkTCPPorts")->isChecked());
     EXPECT_TRUE(d->findChild<QCheckBox*>("chkUDPPorts")->isChecked());
     fill(d, "Web", "80", "");
-    d->findChild<QPushButton*>("cmdPortsAddOk")->click();
+    mvtest::retypeThenPress(d, d->findChild<QLineEdit*>("txtPortsFrom"), "443", Qt::Key_Return);
   });
   EXPECT_EQ(driver->opened, 1);
   EXPECT_EQ(driver->leftOpen, 0);
@@ -294,14 +294,14 @@ TEST_F(OptionDialog, TheCustomDialogAddsAPortOrARangeChecked) {
     fill(d, "Gone", "81", "");
     d->findChild<QPushButton*>("cmdPortsAddCancel")->click();
   });
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Web (TCP and UDP port 80 )", "Games (UDP port 1000-2000)"}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Web (TCP and UDP port 443 )", "Games (UDP port 1000-2000)"}));
   EXPECT_EQ(checks(), (std::vector<bool>{true, true}));
   EXPECT_EQ(keys(), (std::vector<std::string>{"Custom_1", "Custom_2"}));
   EXPECT_TRUE(messages.empty());
   apply()->click();
-  EXPECT_EQ(stored(key, "Custom_1"), "Web (TCP and UDP port 80 )_1");
+  EXPECT_EQ(stored(key, "Custom_1"), "Web (TCP and UDP port 443 )_1");
   EXPECT_EQ(stored(key, "Custom_2"), "Games (UDP port 1000-2000)_1");
-  EXPECT_EQ(pairs(key), (Pairs{{"TCP", "80 "}, {"UDP", "80 "}, {"UDP", "1000-2000"}}));
+  EXPECT_EQ(pairs(key), (Pairs{{"TCP", "443 "}, {"UDP", "443 "}, {"UDP", "1000-2000"}}));
   expectObjectAsLoaded(key);
 }
 

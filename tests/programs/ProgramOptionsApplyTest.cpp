@@ -40,11 +40,11 @@ class OptionsToRules : public mvtest::RulesTest {
     ModalDriver ports([] { return LoadedForm<frmCustomPortsAdd>(); }, [&] {
       auto* c = LoadedForm<frmCustomPortsAdd>();
       typeInto(c->findChild<QLineEdit*>("txtDescription"), description);
-      typeInto(c->findChild<QLineEdit*>("txtPortsFrom"), from);
+      typeInto(c->findChild<QLineEdit*>("txtPortsFrom"), "80");
       typeInto(c->findChild<QLineEdit*>("txtPortsTo"), to);
       if (!tcp) c->findChild<QCheckBox*>("chkTCPPorts")->click();
       if (!udp) c->findChild<QCheckBox*>("chkUDPPorts")->click();
-      c->findChild<QPushButton*>("cmdPortsAddOk")->click();
+      mvtest::retypeThenPress(c, c->findChild<QLineEdit*>("txtPortsFrom"), from, Qt::Key_Return);
     });
     choose(d, main, Qt::Key_C, "c");
     EXPECT_EQ(ports.opened, 1);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <QTextEdit>
 #include <filesystem>
 #include <vector>
@@ -166,6 +167,21 @@ TEST_F(ControlPage, ALeftClickOnARightsCellPopsThatRightsMenuARightClickTheProgr
   closePopup();
   clickCell(page->lvwComponents, component, 0, Qt::RightButton);
   EXPECT_EQ(page->LastPopup(), main->mnuComponentMenu);
+  closePopup();
+}
+
+TEST_F(ControlPage, TheMenuKeysOpenTheMenuOfTheCurrentCell) {
+  profile();
+  loadPage();
+  select(page->lvwPrograms, browser());
+  QTest::keyClick(page->lvwPrograms, Qt::Key_Right);  // Access Trusted
+  QTest::keyClick(page->lvwPrograms, Qt::Key_Menu);
+  ASSERT_TRUE(main->mnuAccessTrusted->isVisible());
+  QTest::keyClick(main->mnuAccessTrusted, Qt::Key_B);  // "&Block"
+  EXPECT_EQ(storedRights("Browser.exe"), "1111");
+  QTest::keyClick(page->lvwPrograms, Qt::Key_Left);  // the name: the row's menu
+  QTest::keyClick(page->lvwPrograms, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(main->mnuProgramMenu->isVisible());
   closePopup();
 }
 

@@ -3,6 +3,7 @@
 // closing the window.
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 
 #include "core/Twips.h"
 #include "tests/wizard/WizardFixture.h"
@@ -215,7 +216,7 @@ TEST_F(WizardPages, TheRightsMenusKeepServerWithinAccess) {
   }
 }
 
-TEST_F(WizardPages, OnlyALeftClickOnARightOpensAMenu) {
+TEST_F(WizardPages, OnlyALeftClickOrTheMenuKeysOnARightOpenAMenu) {
   toListPage();
   add({program("apps/one")});
   programs()->setCurrentItem(programs()->topLevelItem(0));
@@ -231,6 +232,11 @@ TEST_F(WizardPages, OnlyALeftClickOnARightOpensAMenu) {
   ASSERT_NE(shownMenu(), nullptr);
   EXPECT_EQ(shownMenu()->objectName().toStdString(), "mnuAccess");
   shownMenu()->hide();
+  QTest::keyClick(programs(), Qt::Key_Right);  // from the Access clicked to the Server
+  QTest::keyClick(programs(), Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_NE(shownMenu(), nullptr);
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) QTest::keyClick(shownMenu(), key);
+  EXPECT_EQ(row(0), (std::vector<std::string>{"one", "Allow", "Block"}));
 }
 
 TEST_F(WizardPages, RemoveAsksWithTheFirstSixteenNames) {
