@@ -3,8 +3,8 @@
 #include "core/VBRuntime.h"
 #include "core/mdlMain.h"
 #include "platform/Autostart.h"
-#include "platform/ChangeRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderWrite.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 

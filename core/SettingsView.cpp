@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/mdlMain.h"
-#include "platform/ChangeRecord.h"
+#include "platform/FolderWrite.h"
 #include "platform/PrivateProfile.h"
 
 namespace mv {

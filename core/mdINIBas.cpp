@@ -16,6 +16,7 @@
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "platform/ProfileText.h"
 #include "platform/Seam.h"
 

@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "platform/Registry.h"
 
 namespace mv {

@@ -6,7 +6,7 @@ void pumpEvents();
 
 // The work of a timer's tick or of an engine event, for its lifetime: the
 // folder's lock is then taken only when it is free, never waited for
-// (ChangeRecord.h), so that a tick never holds up the window. The window
+// (FolderLock.h), so that a tick never holds up the window. The window
 // events it lets run meanwhile (pumpEvents, a modal window) are not part of
 // it: a click handled there is the user's own action.
 class BackgroundWork {

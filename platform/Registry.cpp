@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/ChangeRecord.h"
+#include "platform/FolderWrite.h"
 #include "platform/FileSystem.h"
 #include "platform/ProfileText.h"
 #include "platform/Paths.h"

@@ -7,7 +7,7 @@
 #include "core/VBRuntime.h"
 #include "core/mdlMain.h"
 #include "core/mdlMorvantisDatabase.h"
-#include "platform/ChangeRecord.h"
+#include "platform/FolderWrite.h"
 #include "platform/PrivateProfile.h"
 #include "zones/mdlSecurityLevel.h"
 

@@ -26,6 +26,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "platform/Shell.h"
 #include "tests/alerts/AlertsPageFixture.h"
 #include "tests/core/ModalDriver.h"

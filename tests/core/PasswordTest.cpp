@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "platform/Registry.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/FolderLockHolder.h"

@@ -31,6 +31,7 @@
 #include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProcessList.h"
+#include "platform/ProfileChange.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "rules/NetworkCommands.h"

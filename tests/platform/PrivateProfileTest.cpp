@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "platform/ProfileText.h"
 #include "tests/support/FolderLockHolder.h"
 #include "tests/support/TestEnv.h"

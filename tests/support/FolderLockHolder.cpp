@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ChangeRecord.h"
+#include "platform/FolderWrite.h"
 #include "platform/Paths.h"
 
 namespace mvtest {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ChangeRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderFiles.h"
 
 namespace mvtest {
 

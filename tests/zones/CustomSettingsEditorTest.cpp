@@ -15,6 +15,7 @@
 #include "core/mdlMorvantisDatabase.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileChange.h"
 #include "rules/RuleInputs.h"
 #include "rules/mdlDefineRules.h"
 #include "rules/mdlRules.h"

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/ProfileChange.h"
 #include "rules/mdlRules.h"
 #include "tests/rules/RulesFixture.h"
 #include "tests/zones/ZonesPageSupport.h"
