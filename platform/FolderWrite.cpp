@@ -227,46 +227,50 @@ Step replayStep(const ChangeRecordEntry& e, const ChangeLogPlaces& places) {
   return Step::Refused;
 }
 
-// Finishes a record found on disk; the lock is held.
-ChangeFinish finishFound() {
-  ChangeFinish r;
-  const ChangeRecordRead record = readChangeRecord();
+// Whether the record read is one to replay: what its reading found
+// instead (none, one that cannot be read now, one not of ours) goes into `r`.
+bool toReplay(const ChangeRecordRead& record, ChangeFinish& r) {
   r.unreadError = record.error;
   switch (record.state) {
     case ChangeRecordRead::None:
-      return r;
+      return false;
     case ChangeRecordRead::Unread:
       r.unread = true;
-      return r;
+      return false;
     case ChangeRecordRead::Damaged:
       keepAside(r);
-      return r;
+      return false;
     case ChangeRecordRead::Entries:
       break;
   }
-  const std::vector<ChangeRecordEntry>& entries = record.entries;
-  const ChangeRecordIdentity& id = record.identity;
-  const std::vector<std::string> marks = changeRecordMarkFolders();
-  if (finishedButLeft() == id || markedFinished(id, marks)) {
-    // Finished already, by this process or an earlier one: it goes now if
-    // the folder lets it, and is never applied again.
-    if (dropChangeRecord()) unmarkFinished(marks);
-    return r;
-  }
-  r.found = true;
-  // Besides the program's own files, only the places a setting names for a
-  // log are touched, compared as what they really are.
+  return true;
+}
+
+// A record finished already, by this process or an earlier one: it goes
+// now if the folder lets it, and is never applied again.
+bool finishedBefore(const ChangeRecordIdentity& id, const std::vector<std::string>& marks) {
+  if (!(finishedButLeft() == id || markedFinished(id, marks))) return false;
+  if (dropChangeRecord()) unmarkFinished(marks);
+  return true;
+}
+
+// Besides the program's own files, only the places a setting names for a
+// log are touched, compared as what they really are.
+ChangeLogPlaces realLogPlaces(const std::vector<ChangeRecordEntry>& entries) {
   ChangeLogPlaces places;
-  if (logPlaces()) {
-    const ChangeLogPlaces named = logPlaces()(entries);
-    for (auto [from, to] : {std::pair{&named.onDisk, &places.onDisk}, std::pair{&named.recorded, &places.recorded}})
-      for (const std::string& place : *from)
-        if (auto real = realPlace(place)) to->push_back(*real);
-    places.logHeader = named.logHeader;
-  }
-  // The steps are replayed in order, up to one that fails now or is refused:
-  // a later step (the settings naming the log's new place) never stands
-  // without an earlier one (the log's move).
+  if (!logPlaces()) return places;
+  const ChangeLogPlaces named = logPlaces()(entries);
+  for (auto [from, to] : {std::pair{&named.onDisk, &places.onDisk}, std::pair{&named.recorded, &places.recorded}})
+    for (const std::string& place : *from)
+      if (auto real = realPlace(place)) to->push_back(*real);
+  places.logHeader = named.logHeader;
+  return places;
+}
+
+// Replays the steps in order, up to one that fails now or is refused: a
+// later step (the settings naming the log's new place) never stands without
+// an earlier one (the log's move). True when a step was refused.
+bool replay(const std::vector<ChangeRecordEntry>& entries, const ChangeLogPlaces& places, ChangeFinish& r) {
   bool refused = false;
   for (const ChangeRecordEntry& e : entries) {
     // After a step that failed, the rest waits for it (and is not done);
@@ -279,19 +283,36 @@ ChangeFinish finishFound() {
     r.kept = r.kept || (step == Step::Failed && !refused);
     refused = refused || step == Step::Refused;
   }
-  profileClearCache();
-  // A step that failed now (a file that cannot be written) keeps the record,
-  // for the next write or start to complete: dropped, the change would stay
-  // half, and written over, the next start would undo the later write.
-  if (r.kept) return r;
-  // A record stopped at a refused step is set aside, told, and never applied
-  // again: kept in place, it would block every later change. A finished one
-  // goes. Where the folder lets it do neither, it is remembered as finished.
+  return refused;
+}
+
+// What becomes of a replayed record. A step that failed now (a file that
+// cannot be written) keeps it, for the next write or start to complete:
+// dropped, the change would stay half, and written over, the next start
+// would undo the later write. One stopped at a refused step is set aside,
+// told, and never applied again: kept in place, it would block every later
+// change. A finished one goes. Where the folder lets it do neither, it is
+// remembered as finished.
+void settle(ChangeFinish& r, bool refused, const ChangeRecordIdentity& id, const std::vector<std::string>& marks) {
+  if (r.kept) return;
   if (!(refused ? setAside(r, ".refused") : dropChangeRecord())) {
     finishedButLeft() = id;
     markFinished(id, marks);
   }
   r.finished = r.notWritten.empty();
+}
+
+// Finishes a record found on disk; the lock is held.
+ChangeFinish finishFound() {
+  ChangeFinish r;
+  const ChangeRecordRead record = readChangeRecord();
+  if (!toReplay(record, r)) return r;
+  const std::vector<std::string> marks = changeRecordMarkFolders();
+  if (finishedBefore(record.identity, marks)) return r;
+  r.found = true;
+  const bool refused = replay(record.entries, realLogPlaces(record.entries), r);
+  profileClearCache();
+  settle(r, refused, record.identity, marks);
   return r;
 }
 
