@@ -13,7 +13,6 @@
 #include "platform/FolderFiles.h"
 #include "platform/Paths.h"
 #include "platform/ProfileCache.h"
-#include "platform/Registry.h"
 
 namespace mv::platform {
 namespace {
@@ -124,19 +123,6 @@ std::optional<std::string> realPlace(const std::string& native) {
   std::free(real);
   if (folder.back() != '/') folder += '/';
   return folder + native.substr(slash + 1);
-}
-
-// The files the program itself writes, by the names its own writes resolve
-// them to: the settings files (the ".MVL" files of its settings folder), the
-// password file and the registry file. They are the program's wherever
-// they resolve (a settings folder that is a link is written through every
-// day); a record names these and the logs the settings name, nothing else.
-bool programFile(const std::string& native) {
-  const std::string name = native.substr(native.rfind('/') + 1);
-  std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (extension == ".MVL" && native == resolvePath(settingsFolder() + "\\" + name)) return true;
-  return native == resolvePath(systemDirectory() + "\\MVPSD.SYS") || native == resolvePath(registryFile());
 }
 
 // The identity of a record that was finished but could neither be removed

@@ -179,6 +179,16 @@ std::vector<std::string> programFileFolders() {
           resolvePath(system + "\\drivers\\etc")};
 }
 
+std::string registryFile() { return systemDirectory() + "/config/registry"; }
+
+bool programFile(const std::string& native) {
+  const std::string name = native.substr(native.rfind('/') + 1);
+  std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (extension == ".MVL" && native == resolvePath(settingsFolder() + "\\" + name)) return true;
+  return native == resolvePath(systemDirectory() + "\\MVPSD.SYS") || native == resolvePath(registryFile());
+}
+
 std::string programsFolder() { return "/usr/bin"; }
 
 std::string systemPath(const std::string& nativePath) { return nativePath; }

@@ -26,6 +26,17 @@ std::string settingsFolder();
 // file. Each is one of the program's folders also where it is a link.
 std::vector<std::string> programFileFolders();
 
+// The native path of the registry file ("config/registry" under the system
+// directory).
+std::string registryFile();
+
+// Whether a file (a native path) is one the program itself writes, by the
+// name its own writes resolve it to: a settings file (a ".MVL" file of its
+// settings folder), the password file or the registry file. They are the
+// program's wherever they resolve (a settings folder that is a link is
+// written through every day).
+bool programFile(const std::string& native);
+
 // The folder of the programs installed for every user (native path): where
 // a search for a program to add starts.
 std::string programsFolder();

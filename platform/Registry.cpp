@@ -160,8 +160,6 @@ bool registryTextWithValue(std::uint32_t root, const std::string& subKey, const 
   return true;
 }
 
-std::string registryFile() { return systemDirectory() + "/config/registry"; }
-
 long regOpenKey(std::uint32_t root, const std::string& subKey) {
   if (!knownRoot(root)) return ERROR_INVALID_HANDLE;
   Store st = loadStore();

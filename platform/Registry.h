@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Paths.h"  // registryFile
+
 namespace mv::platform {
 
 constexpr std::uint32_t HKEY_CLASSES_ROOT = 0x80000000u;
@@ -41,8 +43,5 @@ long regDeleteValue(std::uint32_t root, const std::string& subKey, const std::st
 // registry file cannot be read.
 bool registryTextWithValue(std::uint32_t root, const std::string& subKey, const std::string& name,
                            const RegValue& value, std::string& text);
-
-// The native path of the registry file.
-std::string registryFile();
 
 }  // namespace mv::platform
