@@ -83,23 +83,45 @@ FolderWriteLock::FolderWriteLock(std::chrono::milliseconds wait, const std::func
 
 FolderWriteLock::~FolderWriteLock() { leaveFolderLock(); }
 
-bool folderLockRanOut() { return folderLockWaitRanOut(); }
+FolderWriteStatus folderWriteStatus() {
+  const WriteState& s = writeState();
+  FolderWriteStatus status;
+  status.lastTakingRefused = lastFolderLockTakingRefused();
+  status.waitRanOut = folderLockWaitRanOut();
+  status.changeLeft = s.changeLeft;
+  if (s.unread) {
+    status.why = FolderWriteStatus::RecordUnread;
+    status.reason = std::strerror(s.unreadError);
+  } else if (s.kept) {
+    status.why = FolderWriteStatus::RecordKept;
+    status.files = s.keptFiles;
+  } else if (status.waitRanOut || status.lastTakingRefused) {
+    status.why = FolderWriteStatus::OtherProgram;
+  } else if (status.changeLeft) {
+    status.why = FolderWriteStatus::ChangeLeft;
+  }
+  return status;
+}
 
-bool folderLockRefused() { return lastFolderLockTakingRefused(); }
+bool folderLockRanOut() { return folderWriteStatus().waitRanOut; }
+
+bool folderLockRefused() { return folderWriteStatus().lastTakingRefused; }
 
 bool changeRecordUnread(std::string* why) {
-  const WriteState& s = writeState();
-  if (s.unread && why) *why = std::strerror(s.unreadError);
-  return s.unread;
+  const FolderWriteStatus status = folderWriteStatus();
+  const bool unread = status.why == FolderWriteStatus::RecordUnread;
+  if (unread && why) *why = status.reason;
+  return unread;
 }
 
 bool changeRecordKept(std::vector<std::string>* files) {
-  const WriteState& s = writeState();
-  if (s.kept && files) *files = s.keptFiles;
-  return s.kept;
+  const FolderWriteStatus status = folderWriteStatus();
+  const bool kept = status.why == FolderWriteStatus::RecordKept;
+  if (kept && files) *files = status.files;
+  return kept;
 }
 
-bool changeRecordLeft() { return writeState().changeLeft; }
+bool changeRecordLeft() { return folderWriteStatus().changeLeft; }
 
 void noteChangeRecordLeft() { writeState().changeLeft = true; }
 

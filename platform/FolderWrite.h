@@ -27,7 +27,7 @@ namespace mv::platform {
 // writes (the kernel's queue of waiters, no polling), a few seconds at most;
 // held() is false when that wait ran out, and the caller then writes
 // nothing. A user action waits once: after a wait ran out, the action's
-// later takings do not wait (folderLockRanOut). A timer's tick or an engine
+// later takings do not wait (folderWriteStatus). A timer's tick or an engine
 // event never waits (BackgroundWork, Events.h): it takes the lock only when
 // it is free. At most one wait of this process is under way at a time: a
 // wait that ran out is taken up again by the next one. Right after the lock
@@ -47,31 +47,52 @@ class FolderWriteLock {
   bool held_ = false;
 };
 
-// True while a wait for the lock ran out in the user action under way (until
-// the window's events run idle again, outside any message box the action
-// shows): what the action could not store is then told as another Morvantis
-// program's saving of the settings, not as a file that cannot be written.
-bool folderLockRanOut();
-// True when the last taking of the lock was refused: another process held
-// it, or the record of an unfinished change could not be read. What was not
-// written then failed for the lock, not for its file.
-bool folderLockRefused();
-// True while the record of an unfinished change could not be read when the
-// lock was last taken (no descriptor left, no permission, an error of the
-// disk): nothing is written until it can be, since its completion at a
-// later start would undo what was written meanwhile. `why` gets the
-// system's reason.
-bool changeRecordUnread(std::string* why = nullptr);
-// True while the record of a change left to be completed could not be
-// completed when the lock was last taken (a file of it cannot be written):
-// it stays, and nothing is written until a later taking completes it.
-// `files` gets the files it could not write (native paths).
-bool changeRecordKept(std::vector<std::string>* files = nullptr);
-// True when the last change this process stored (under the lock it took
-// last) failed but left its record on disk: a change that whoever takes the
-// lock next completes. A record of another program, or one left finished in
-// a folder that does not let it go, does not count.
-bool changeRecordLeft();
+// Why the last write, or the last taking of the lock, did not happen: one
+// answer, in the order the reasons are told (the first that holds).
+struct FolderWriteStatus {
+  enum Why {
+    None,
+    // The record of an unfinished change could not be read when the lock was
+    // last taken (no descriptor left, no permission, an error of the disk):
+    // nothing is written until it can be, since its completion at a later
+    // start would undo what was written meanwhile. `reason` is the system's.
+    RecordUnread,
+    // The record of a change left to be completed could not be completed
+    // when the lock was last taken (a file of it cannot be written): it
+    // stays, and nothing is written until a later taking completes it.
+    // `files` are those it could not write (native paths).
+    RecordKept,
+    // Another Morvantis program's saving held the folder: a wait for the lock
+    // ran out in the user action under way (until the window's events run
+    // idle again, outside any message box the action shows), or the last
+    // taking was refused. Not a file that cannot be written.
+    OtherProgram,
+    // The last change this process stored (under the lock it took last)
+    // failed but left its record on disk: whoever takes the lock next
+    // completes it. A record of another program, or one left finished in a
+    // folder that does not let it go, does not count.
+    ChangeLeft
+  } why = None;
+  std::string reason;
+  std::vector<std::string> files;
+  // The facts behind `why`, each on its own, for a caller that asks about
+  // one of them alone: the last taking of the lock was refused (another
+  // process held it, or a record kept it: what was not written then failed
+  // for the lock, not for its file); a wait ran out in the action under way;
+  // the last change left its record.
+  bool lastTakingRefused = false;
+  bool waitRanOut = false;
+  bool changeLeft = false;
+};
+FolderWriteStatus folderWriteStatus();
+
+// The status's facts one at a time (FolderWriteStatus says what each means).
+bool folderLockRanOut();                                        // waitRanOut
+bool folderLockRefused();                                       // lastTakingRefused
+bool changeRecordUnread(std::string* why = nullptr);            // why == RecordUnread; `why` gets reason
+bool changeRecordKept(std::vector<std::string>* files = nullptr);  // why == RecordKept; `files` gets files
+bool changeRecordLeft();                                        // changeLeft
+// Notes that the change under way failed but left its record.
 void noteChangeRecordLeft();
 
 // A finished record writes and removes only the program's own files (its

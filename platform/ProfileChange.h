@@ -47,7 +47,7 @@ class ProfileChange {
 
   // Stores the change. Before anything is written it is refused when one of
   // its files is read-only or unreadable, or when another process's write
-  // held the folder too long (folderLockRanOut). When a write fails, the
+  // held the folder too long (folderWriteStatus). When a write fails, the
   // files already written are put back. False in both cases: failedFile()
   // names the file as the caller named it, and no file holds the change.
   // Where a file cannot be put back either, the change is written to its end

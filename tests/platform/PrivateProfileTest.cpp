@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "platform/ChangeRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderWrite.h"
 #include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProfileChange.h"
@@ -215,6 +217,25 @@ TEST_F(ProfileChanges, HeldWritesAreReadBackAndDroppedUnlessCommitted) {
   EXPECT_TRUE(change());
   EXPECT_TRUE(after());
   EXPECT_FALSE(fileExists(profileChangeRecordPath()));
+  EXPECT_EQ(folderWriteStatus().why, FolderWriteStatus::None);
+}
+
+TEST_F(ProfileChanges, ARecordReadsBackAsTheEntriesWritten) {
+  const std::vector<ChangeRecordEntry> entries{{ChangeRecordEntry::Write, native("Profiles/test.MVL"), "[A]\r\n"},
+                                               {ChangeRecordEntry::Remove, native("Profiles/gone.MVL"), ""},
+                                               {ChangeRecordEntry::Move, native("Logs/a.txt"), "/var/log/b.txt"}};
+  FolderWriteLock lock;
+  ASSERT_TRUE(writeChangeRecord(entries));
+  std::string text;
+  ASSERT_TRUE(readNativeFile(profileChangeRecordPath(), text));
+  removeChangeRecord();
+  const auto read = parseChangeRecord(text);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_TRUE((*read)[i].kind == entries[i].kind && (*read)[i].native == entries[i].native &&
+                (*read)[i].bytes == entries[i].bytes);
+  EXPECT_FALSE(parseChangeRecord(text.substr(0, text.size() - 1)).has_value());
 }
 
 TEST_F(ProfileChanges, AKillAfterAnyWriteIsFinishedOrUndoneAtTheNextStart) {
@@ -297,6 +318,14 @@ TEST_F(ProfileChanges, AChangeThatCouldNotBePutBackIsFinishedBeforeTheNextWriteS
   // stays while the program runs on.
   EXPECT_FALSE(changeEndedAfter(2));
   ASSERT_TRUE(fileExists(profileChangeRecordPath()));
+  // While its completion fails, the record refuses every write and says where.
+  setProfileFileWriter([](const std::string&, const std::string&) { return false; });
+  EXPECT_FALSE(profileWriteString("A", "later", "1", file()));
+  setProfileFileWriter(nullptr);
+  const FolderWriteStatus kept = folderWriteStatus();
+  EXPECT_EQ(kept.why, FolderWriteStatus::RecordKept);
+  EXPECT_TRUE(kept.lastTakingRefused);
+  EXPECT_EQ(kept.files.front(), native("Profiles/test.MVL"));
   // A later write of the first file, then the next start.
   ASSERT_TRUE(profileWriteString("A", "later", "1", file()));
   profileClearCache();
@@ -327,6 +356,7 @@ TEST_F(ProfileChanges, AChangeWhoseFileCannotBePutBackIsWrittenToItsEndThenAndTh
   lay();
   EXPECT_FALSE(changeEndedAfter(2));
   EXPECT_TRUE(changeRecordLeft());
+  EXPECT_EQ(folderWriteStatus().why, FolderWriteStatus::ChangeLeft);
 }
 
 TEST_F(ProfileChanges, AChangeToAReadOnlyFileIsRefusedBeforeAnythingIsWritten) {
@@ -357,6 +387,7 @@ TEST_F(ProfileChanges, AChangeWhoseWaitForTheLockRanOutWritesNothing) {
     EXPECT_FALSE(change.commit());
   }
   EXPECT_TRUE(folderLockRanOut());
+  EXPECT_EQ(folderWriteStatus().why, FolderWriteStatus::OtherProgram);
   EXPECT_EQ(writes, 0);
   EXPECT_TRUE(before());
   EXPECT_FALSE(fileExists(folder + "\\other.txt"));
