@@ -19,12 +19,12 @@
 #include "core/FormSupport.h"
 #include "core/MDIMain.h"
 #include "core/MSubclass.h"
+#include "core/SettingsView.h"
 #include "core/VBRuntime.h"
 #include "core/mdlLogin.h"
 #include "core/mdlMain.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "platform/FolderWrite.h"
 #include "platform/QtText.h"
 #include "platform/Events.h"
 #include "platform/ScreenSaver.h"
@@ -247,8 +247,7 @@ void frmTimeTemp::PassLockTimer_Timer() {
     // stays due, and engages at the next minute. A record that keeps every
     // write out is no passing state: the lock is tried, and its failure told.
     std::optional<platform::BackgroundWork> tick(std::in_place);
-    if (!platform::FolderWriteLock().held() && !platform::changeRecordUnread() && !platform::changeRecordKept())
-      return;
+    if (AnotherProgramSaving()) return;
     intIdleMinutes = 0;
     const bool lock = EngagesMode;
     // The automatic lock only tightens the firewall and engages while the

@@ -216,7 +216,7 @@ void keepComponent(const std::string& path, std::uint8_t right) {
 // A write kept out by the lock is tried again; one that failed for its file
 // was logged where it failed, and is not.
 bool keptOut(bool stored) {
-  if (stored || !platform::folderLockRefused()) return false;
+  if (stored || !platform::folderWriteStatus().lastTakingRefused) return false;
   pendingWrites().cause = LockRefusalText();
   return true;
 }

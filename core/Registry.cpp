@@ -49,7 +49,7 @@ bool SetRegValue(std::uint32_t hKey, const std::string& strPath, const std::stri
   if (rc == platform::ERROR_SUCCESS) return true;
   // Refused the folder's lock, the registry is not at fault (the start logs
   // the cause once).
-  if (!platform::folderLockRefused())
+  if (!platform::folderWriteStatus().lastTakingRefused)
     WriteErrorLog("Registry error " + std::to_string(rc) + " writing " + strPath + "\\" + strValue,
                   "SetRegValue of Registry");
   return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/mdlMain.h"
+#include "platform/Events.h"
 #include "platform/FolderWrite.h"
 #include "platform/PrivateProfile.h"
 
@@ -23,19 +24,30 @@ std::uint64_t SettingsSeenNow() {
   return platform::profileLookForOutsideChanges(settingsFiles());
 }
 
-bool SettingsOvertaken(std::uint64_t seen) {
+ViewStore StoreIfAsShown(const std::function<bool()>& asShown, const std::function<void()>& store) {
   platform::FolderWriteLock lock;
   // While another program is still saving, the files may be half-way
   // through its change: nothing is decided from them.
-  if (!lock.held()) return true;
-  return platform::profileLookForOutsideChanges(settingsFiles()) != seen;
+  if (!lock.held()) return ViewStore::Refused;
+  if (!asShown()) return ViewStore::NotAsShown;
+  store();
+  return ViewStore::Stored;
+}
+
+bool SettingsOvertaken(std::uint64_t seen) {
+  return StoreIfAsShown([&] { return platform::profileLookForOutsideChanges(settingsFiles()) == seen; }, [] {}) !=
+         ViewStore::Stored;
 }
 
 bool StoreOnView(std::uint64_t seen, const std::function<void()>& store) {
+  return StoreIfAsShown([&] { return platform::profileLookForOutsideChanges(settingsFiles()) == seen; }, store) ==
+         ViewStore::Stored;
+}
+
+bool AnotherProgramSaving() {
+  platform::BackgroundWork noWait;
   platform::FolderWriteLock lock;
-  if (SettingsOvertaken(seen)) return false;
-  store();
-  return true;
+  return !lock.held() && platform::folderWriteStatus().why == platform::FolderWriteStatus::OtherProgram;
 }
 
 std::string SettingsOvertakenText(const std::string& what) {

@@ -18,10 +18,21 @@ std::uint64_t SettingsSeenNow();
 // still saving them (its wait for the lock ran out). It looks at the files
 // now, holding the folder's lock (so that no change is seen half-way).
 bool SettingsOvertaken(std::uint64_t seen);
-// Runs `store` holding the folder's lock, so that nothing changes between
-// the look and the store; false, with nothing run, when the settings were
-// overtaken since the mark.
+// The one way a window looks before it stores: holding the folder's lock,
+// `asShown` looks at the files, and `store` runs only when they still hold
+// what the window shows, so that nothing changes between the look and the
+// store. Refused: the lock was refused (another program saving, a record
+// that keeps every write out), and nothing was looked at or run.
+enum class ViewStore { Stored, NotAsShown, Refused };
+ViewStore StoreIfAsShown(const std::function<bool()>& asShown, const std::function<void()>& store);
+// Runs `store` as StoreIfAsShown does, while no other program replaced a
+// settings file since the mark; false, with nothing run, when the settings
+// were overtaken since the mark (or the lock was refused).
 bool StoreOnView(std::uint64_t seen, const std::function<void()>& store);
+// Tries the folder's lock without waiting, as a timer's tick takes it: true
+// when another program's saving holds it now (not a record that keeps every
+// write out, which is no passing state).
+bool AnotherProgramSaving();
 // What the user is told when a window did not act for that reason: `what`
 // says what was not done ("nothing was removed"); while another program is
 // saving, it says that instead.

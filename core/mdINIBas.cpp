@@ -61,8 +61,7 @@ std::string& lastFailedFile() {
 bool reportFailure(bool ok, const std::string& file, const char* where) {
   if (!ok) {
     lastFailedFile() = file;
-    if (platform::changeRecordLeft()) NoteOwnChangeLeft();
-    if (!platform::folderLockRefused()) WriteErrorLog("Path/File access error (" + file + ")", where);
+    if (!platform::folderWriteStatus().lastTakingRefused) WriteErrorLog("Path/File access error (" + file + ")", where);
   }
   return ok;
 }
@@ -105,14 +104,6 @@ std::chrono::milliseconds& startLockWait() {
 constexpr const char* kWaitingForOtherProgram =
     "Waiting for another Morvantis program to finish saving the settings...";
 
-// True from a change of this program that failed part-way and left its
-// record, until a taking of the lock finished that record: a program that
-// ended did not leave it, and the log says so.
-bool& ownChangeLeft() {
-  static bool left = false;
-  return left;
-}
-
 // What left the record that is being finished, to begin its log line or box.
 std::string changeLeftBy(bool own) {
   return own ? "A change of this program left part-way when one of its writes failed"
@@ -120,9 +111,7 @@ std::string changeLeftBy(bool own) {
 }
 
 void logFinish(const platform::ChangeFinish& finish) {
-  const bool own = ownChangeLeft();
-  // A record that stays (unread, or kept to be completed) is still this one.
-  if (!finish.unread && !finish.kept) ownChangeLeft() = false;
+  const bool own = finish.leftByThisProcess;
   if (finish.unread) {
     WriteErrorLog("A change record could not be read (" + std::string(std::strerror(finish.unreadError)) +
                       "); it is left for the next start, and nothing is saved until it can be read (" +
@@ -168,8 +157,6 @@ platform::ChangeLogPlaces logPlaces(const std::vector<platform::ChangeRecordEntr
 
 void SetStartLockWait(std::chrono::milliseconds wait) { startLockWait() = wait; }
 
-void NoteOwnChangeLeft() { ownChangeLeft() = true; }
-
 void FinishPendingChange() {
   // Whoever finishes a change left on disk logs it: this start, or a later
   // write of this program that finds another program's change.
@@ -180,7 +167,6 @@ void FinishPendingChange() {
   // not quick is said on screen.
   const auto began = std::chrono::steady_clock::now();
   bool told = false;
-  const bool own = ownChangeLeft();
   const platform::ChangeFinish finish = platform::finishChangeRecord(startLockWait(), [&] {
     if (!told && std::chrono::steady_clock::now() - began >= std::chrono::seconds(1)) {
       platform::ShowNotice(kWaitingForOtherProgram, AppTitle);
@@ -223,7 +209,7 @@ void FinishPendingChange() {
           ? "\r\nIt was not applied further, and is kept in " + finish.keptAs + ".\r\nPlease check these settings."
       : finish.written > 0 ? "\r\nThe rest of it was saved.\r\nPlease check these settings."
                            : "\r\nPlease check these settings.";
-  tell(changeLeftBy(own) + " could not be completed in:" + files + after);
+  tell(changeLeftBy(finish.leftByThisProcess) + " could not be completed in:" + files + after);
 }
 
 bool WriteINI(const std::string& section, const std::string& key, const std::string& value,

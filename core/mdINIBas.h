@@ -71,10 +71,6 @@ void WriteINISectionOrRaise(const std::string& section,
 // on also when a later write finds a change another program left. Files it
 // could not write are told in a message.
 void FinishPendingChange();
-// Notes that a change of this program failed part-way and left its record
-// (ProfileChange::pending), so that its completion is not logged as that of
-// a change a program's end interrupted.
-void NoteOwnChangeLeft();
 // How long the start waits for another program's change (30 seconds; a test
 // shortens it, and a reset of the seams puts it back).
 void SetStartLockWait(std::chrono::milliseconds wait);

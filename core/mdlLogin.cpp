@@ -84,7 +84,7 @@ bool setPassword(const std::string& password) {
   const bool refused = !LockRefusalText().empty();
   const std::string where = failed.empty() && !refused ? "" : NotSavedPlace(failed);
   platform::MsgBox("The password could not be saved" + where + "." + CrLf +
-                       (platform::changeRecordLeft() && !refused
+                       (ChangeCompletesLater()
                             ? "The new password will be in force once the change is completed, when the settings are next saved or at the next start."
                             : "The previous password is still in force."),
                    platform::vbCritical, AppTitle);
@@ -108,7 +108,6 @@ bool StorePasswordFiles(const std::string& password, std::string& failedFile) {
   change.writeFile(passwordFile(), fileLine(password) + CrLf);
   change.writeFile(platform::registryFile(), registry);
   if (change.commit()) return true;
-  if (change.pending()) NoteOwnChangeLeft();
   failedFile = change.failedFile();
   return false;
 }

@@ -133,29 +133,45 @@ bool WriteBuiltinDefault(const std::string& name) {
 
 std::string BuiltinDefaultFile(const std::string& name) { return BuiltinDefaultText(name) + "\r\n"; }
 
-std::string ChangeRecordUnreadText() {
-  std::string why;
-  if (!platform::changeRecordUnread(&why)) return "";
-  return "the record of an unfinished change (" + platform::profileChangeRecordPath() + ") cannot be read (" + why +
-         ")";
+namespace {
+// Why the folder's last write did not happen, as the user reads it: every
+// text below reads the floor's one status here.
+struct Refusal {
+  platform::FolderWriteStatus::Why why;
+  std::string text;
+};
+Refusal refusal() {
+  const platform::FolderWriteStatus status = platform::folderWriteStatus();
+  switch (status.why) {
+    case platform::FolderWriteStatus::RecordUnread:
+      return {status.why, "the record of an unfinished change (" + platform::profileChangeRecordPath() +
+                              ") cannot be read (" + status.reason + ")"};
+    case platform::FolderWriteStatus::RecordKept: {
+      std::string names;
+      for (const std::string& file : status.files) names += (names.empty() ? "" : ", ") + file;
+      return {status.why, "an earlier change, recorded to be completed, still could not be completed in " + names};
+    }
+    case platform::FolderWriteStatus::OtherProgram:
+      return {status.why, kOtherProgramSaving};
+    default:
+      return {status.why, ""};
+  }
 }
+std::string textFor(platform::FolderWriteStatus::Why why) {
+  Refusal r = refusal();
+  return r.why == why ? r.text : "";
+}
+}  // namespace
 
-std::string ChangeRecordKeptText() {
-  std::vector<std::string> files;
-  if (!platform::changeRecordKept(&files)) return "";
-  std::string names;
-  for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
-  return "an earlier change, recorded to be completed, still could not be completed in " + names;
-}
+std::string ChangeRecordUnreadText() { return textFor(platform::FolderWriteStatus::RecordUnread); }
 
-std::string LockRefusalText() {
-  // Beside a record that cannot be read, or one whose completion failed
-  // again, every taking is refused.
-  if (std::string unread = ChangeRecordUnreadText(); !unread.empty()) return unread;
-  if (std::string kept = ChangeRecordKeptText(); !kept.empty()) return kept;
-  if (platform::folderLockRanOut() || platform::folderLockRefused()) return kOtherProgramSaving;
-  return "";
-}
+std::string ChangeRecordKeptText() { return textFor(platform::FolderWriteStatus::RecordKept); }
+
+// Beside a record that cannot be read, or one whose completion failed again,
+// every taking is refused.
+std::string LockRefusalText() { return refusal().text; }
+
+bool ChangeCompletesLater() { return refusal().why == platform::FolderWriteStatus::ChangeLeft; }
 
 std::string FileAccessErrorText(const std::string& file) {
   const std::string refused = LockRefusalText();
@@ -170,7 +186,7 @@ std::string NotSavedPlace(const std::string& file) {
 
 std::string NotSavedText(const std::string& what, const std::string& file) {
   std::string text = what + " could not be saved" + NotSavedPlace(file) + ".";
-  if (LockRefusalText().empty() && platform::changeRecordLeft()) text += std::string("\r\n") + kCompletedLater;
+  if (ChangeCompletesLater()) text += std::string("\r\n") + kCompletedLater;
   return text;
 }
 

@@ -107,6 +107,10 @@ std::string FileAccessErrorText(const std::string& file);
 // What a change whose put-back failed leaves to do.
 inline constexpr const char* kCompletedLater =
     "The change will be completed when the settings are next saved, or at the next start.";
+// True when the last change this process stored failed but left its record,
+// and no refusal of the folder's lock stands: whoever takes the lock next
+// completes it.
+bool ChangeCompletesLater();
 // The message that a change was not stored: "<what> could not be saved" and
 // its place; when its record stays on disk, that it will be completed.
 std::string NotSavedText(const std::string& what, const std::string& file);

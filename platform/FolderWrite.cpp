@@ -33,6 +33,9 @@ struct WriteState {
   // The last change stored under the lock this process took last left its
   // record on disk, to be completed by the next write or start.
   bool changeLeft = false;
+  // A change of this process left its record on disk, and no taking of the
+  // lock has finished it yet (unlike changeLeft, kept across takings).
+  bool ownChangeLeft = false;
   // The record could not be read when the lock was last taken, and why
   // (errno): told once, not at every taking, until it is read again.
   bool unread = false;
@@ -66,6 +69,9 @@ FolderWriteLock::FolderWriteLock(std::chrono::milliseconds wait, const std::func
   held_ = takeFolderLock(wait, whileWaiting);
   if (!held_) return;
   s.lastFinish = finishFound();
+  // A record this process's own failed change left: no program ended then.
+  s.lastFinish.leftByThisProcess = s.ownChangeLeft;
+  if (!s.lastFinish.unread && !s.lastFinish.kept) s.ownChangeLeft = false;
   // A record that stays unread, or whose completion keeps failing, is told
   // when it is first found so, not at every later taking of the lock (a
   // timer's tick takes it at every engine event).
@@ -103,27 +109,7 @@ FolderWriteStatus folderWriteStatus() {
   return status;
 }
 
-bool folderLockRanOut() { return folderWriteStatus().waitRanOut; }
-
-bool folderLockRefused() { return folderWriteStatus().lastTakingRefused; }
-
-bool changeRecordUnread(std::string* why) {
-  const FolderWriteStatus status = folderWriteStatus();
-  const bool unread = status.why == FolderWriteStatus::RecordUnread;
-  if (unread && why) *why = status.reason;
-  return unread;
-}
-
-bool changeRecordKept(std::vector<std::string>* files) {
-  const FolderWriteStatus status = folderWriteStatus();
-  const bool kept = status.why == FolderWriteStatus::RecordKept;
-  if (kept && files) *files = status.files;
-  return kept;
-}
-
-bool changeRecordLeft() { return folderWriteStatus().changeLeft; }
-
-void noteChangeRecordLeft() { writeState().changeLeft = true; }
+void noteChangeRecordLeft() { writeState().changeLeft = writeState().ownChangeLeft = true; }
 
 void setChangeFinishReporter(std::function<void(const ChangeFinish&)> r) { reporter() = std::move(r); }
 

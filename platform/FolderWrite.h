@@ -86,12 +86,6 @@ struct FolderWriteStatus {
 };
 FolderWriteStatus folderWriteStatus();
 
-// The status's facts one at a time (FolderWriteStatus says what each means).
-bool folderLockRanOut();                                        // waitRanOut
-bool folderLockRefused();                                       // lastTakingRefused
-bool changeRecordUnread(std::string* why = nullptr);            // why == RecordUnread; `why` gets reason
-bool changeRecordKept(std::vector<std::string>* files = nullptr);  // why == RecordKept; `files` gets files
-bool changeRecordLeft();                                        // changeLeft
 // Notes that the change under way failed but left its record.
 void noteChangeRecordLeft();
 
@@ -144,6 +138,9 @@ struct ChangeFinish {
   // The lock could not be taken within the wait: another process's write
   // went on all that time, and its record (if any) was not looked at.
   bool lockRanOut = false;
+  // The record was left by a change of this process whose write failed
+  // part-way, not by a program that ended.
+  bool leftByThisProcess = false;
 };
 // Takes the lock (waiting `wait` at most, see FolderWriteLock) and finishes a
 // record left on disk, as each program's start does before reading any

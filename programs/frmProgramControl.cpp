@@ -37,7 +37,6 @@
 #include "core/mdlMain.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
-#include "platform/FolderWrite.h"
 #include "platform/Paths.h"
 #include "platform/QtText.h"
 #include "programs/frmAdvanceProgram.h"
@@ -505,29 +504,10 @@ void frmProgramControl::ShowProgramActive(const std::string& key, bool active) {
 namespace {
 
 // The four rights and the lock a program row shows (sub-items 1 to 5).
-using RowRights = std::array<std::string, 5>;
-
 RowRights shownRights(const QTreeWidgetItem* row) {
   RowRights shown;
   for (int i = 0; i < 5; ++i) shown[static_cast<std::size_t>(i)] = fromQString(row->text(i + 1));
   return shown;
-}
-
-// The rights and the lock of a program section as the file holds them, as
-// the list shows them: a stored code that is no right (or lock state) shows
-// as none, as the list shows it after a start, and so is never saved as
-// Allow later.
-RowRights storedRights(const std::string& section) {
-  auto stored = [&](const std::string& key) { return ReadINI(section, key, "", strProgramControlFile, true); };
-  RowRights rights;
-  for (int i = 1; i <= 4; ++i) {
-    const std::string code = stored("Column" + std::to_string(i));
-    rights[static_cast<std::size_t>(i - 1)] =
-        code == "0" || code == "1" || code == "2" ? AccessCodeToText(code[0] - '0') : "";
-  }
-  const std::string lock = stored("Column6");
-  rights[4] = lock == "0" ? strNormal : lock == "1" ? strPassLock : std::string();
-  return rights;
 }
 
 }  // namespace
@@ -572,52 +552,15 @@ void frmProgramControl::saveProgramList(const std::array<std::string, 5>& before
     const std::string section = ProgramRowName(row);
     SetListItemTag(row, "0" + path);
 
-    // Only the cell the user chose and the cells the click changed with it
-    // are stored: another program may have changed the others since the
-    // page read them, and its values stay.
-    const RowRights shown = shownRights(row);
-    std::vector<std::pair<std::string, std::string>> columns;
-    for (int i = 1; i <= 4; ++i) {
-      const std::string& text = shown[static_cast<std::size_t>(i - 1)];
-      if (i - 1 != clicked && text == before[static_cast<std::size_t>(i - 1)]) continue;
-      if (text == strAllow || text == strBlock || text == strAsk)
-        columns.emplace_back("Column" + std::to_string(i), std::to_string(AccessTextToCode(text)));
-    }
-    // An unknown lock state is kept as stored, as an unknown right is.
-    if ((clicked == 4 || shown[4] != before[4]) && (shown[4] == strNormal || shown[4] == strPassLock))
-      columns.emplace_back("Column6", shown[4] == strNormal ? "0" : "1");
-    if (columns.empty()) return;
-
-    bool gone = false;
-    bool written = false;
-    RowRights stored;
-    {
-      // The look at the file and the write are one step: no other program
-      // removes the section in between.
-      platform::FolderWriteLock lock;
-      // A program that another program removed from the file takes no
-      // change: its rights would make a section without a path.
-      gone = lock.held() && Trim(ReadINI(section, "Path", "", strProgramControlFile, true)).empty();
-      if (!gone) {
-        written = WriteINIKeys(section, columns, strProgramControlFile, true);
-        // The row and memory show what the file now holds.
-        stored = storedRights(section);
-      }
-    }
-    if (gone) {
+    const std::optional<RightsClickStore> click = StoreRightsClick(section, path, before, shownRights(row), clicked);
+    if (!click) return;
+    if (click->gone) {
       ShowProgramsAgain("'" + section + "' is no longer in the program settings, so its rights were not changed.");
       return;
     }
-    for (int i = 0; i < 5; ++i) row->setText(i + 1, toQString(stored[static_cast<std::size_t>(i)]));
-    if (colProgramList.Contains(path)) {
-      clsProgramList& program = *colProgramList.Item(path);
-      program.AccessTrusted = stored[0];
-      program.AccessInternet = stored[1];
-      program.ServerTrusted = stored[2];
-      program.ServerInternet = stored[3];
-      program.LockState = stored[4];
-    }
-    if (!written) TellNotSaved("The rights of '" + section + "'", strProgramControlFile);
+    // The row shows what the file now holds.
+    for (int i = 0; i < 5; ++i) row->setText(i + 1, toQString(click->stored[static_cast<std::size_t>(i)]));
+    if (!click->written) TellNotSaved("The rights of '" + section + "'", strProgramControlFile);
   });
 }
 

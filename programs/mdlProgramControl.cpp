@@ -6,6 +6,7 @@
 
 #include "alerts/mdlAlertsAndLogs.h"
 #include "core/ErrorBoundary.h"
+#include "core/SettingsView.h"
 #include "core/FormHooks.h"
 #include "core/VBRuntime.h"
 #include "core/mdINIBas.h"
@@ -425,6 +426,55 @@ std::optional<std::string> ProgramToAdd(const std::string& chosenFile, const std
     return std::nullopt;
   }
   return path;
+}
+
+RowRights StoredRowRights(const std::string& section) {
+  auto stored = [&](const std::string& key) { return ReadINI(section, key, "", strProgramControlFile, true); };
+  RowRights rights;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string code = stored("Column" + std::to_string(i));
+    rights[static_cast<std::size_t>(i - 1)] =
+        code == "0" || code == "1" || code == "2" ? AccessCodeToText(code[0] - '0') : "";
+  }
+  const std::string lock = stored("Column6");
+  rights[4] = lock == "0" ? strNormal : lock == "1" ? strPassLock : std::string();
+  return rights;
+}
+
+std::optional<RightsClickStore> StoreRightsClick(const std::string& section, const std::string& key,
+                                                 const RowRights& before, const RowRights& shown, int clicked) {
+  std::vector<std::pair<std::string, std::string>> columns;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string& text = shown[static_cast<std::size_t>(i - 1)];
+    if (i - 1 != clicked && text == before[static_cast<std::size_t>(i - 1)]) continue;
+    if (text == strAllow || text == strBlock || text == strAsk)
+      columns.emplace_back("Column" + std::to_string(i), std::to_string(AccessTextToCode(text)));
+  }
+  // An unknown lock state is kept as stored, as an unknown right is.
+  if ((clicked == 4 || shown[4] != before[4]) && (shown[4] == strNormal || shown[4] == strPassLock))
+    columns.emplace_back("Column6", shown[4] == strNormal ? "0" : "1");
+  if (columns.empty()) return std::nullopt;
+  RightsClickStore r;
+  // A program that another program removed from the file takes no change:
+  // its rights would make a section without a path.
+  const ViewStore done = StoreIfAsShown(
+      [&] { return !Trim(ReadINI(section, "Path", "", strProgramControlFile, true)).empty(); },
+      [&] {
+        r.written = WriteINIKeys(section, columns, strProgramControlFile, true);
+        r.stored = StoredRowRights(section);
+      });
+  r.gone = done == ViewStore::NotAsShown;
+  if (r.gone) return r;
+  if (done == ViewStore::Refused) r.stored = StoredRowRights(section);
+  if (colProgramList.Contains(key)) {
+    clsProgramList& program = *colProgramList.Item(key);
+    program.AccessTrusted = r.stored[0];
+    program.AccessInternet = r.stored[1];
+    program.ServerTrusted = r.stored[2];
+    program.ServerInternet = r.stored[3];
+    program.LockState = r.stored[4];
+  }
+  return r;
 }
 
 }  // namespace mv

@@ -133,6 +133,30 @@ std::uint8_t AccessTextToCode(const std::string& text);
 // strAllowLevel 1, strAskLevel 2, strBlockLevel 3, compared exactly; else 0.
 std::uint8_t AccessTextToLevel(const std::string& text);
 
+// A program row's four rights and its lock, as the page's list shows them.
+using RowRights = std::array<std::string, 5>;
+// The rights and the lock of a program section as the file holds them, as
+// the list shows them: a stored code that is no right (or lock state) shows
+// as none, as the list shows it after a start, and so is never saved as
+// Allow later.
+RowRights StoredRowRights(const std::string& section);
+// What storing a rights click did: the program was gone from the file (and
+// took nothing), or the cells were written or not; `stored` is what the
+// file holds afterwards, which memory (colProgramList) now holds too.
+struct RightsClickStore {
+  bool gone = false;
+  bool written = false;
+  RowRights stored;
+};
+// Stores a rights click on the program `section` (memory key `key`): only
+// the cell the user chose (`clicked`, 0-3 the rights, 4 the lock) and the
+// cells the click changed with it (`shown` against `before`), since another
+// program may have changed the others since the page read them. The look at
+// the file and the write are one step under the folder's lock. Nothing
+// when there is nothing to store.
+std::optional<RightsClickStore> StoreRightsClick(const std::string& section, const std::string& key,
+                                                 const RowRights& before, const RowRights& shown, int clicked);
+
 // Fills bytProgramRights: the rights of the program at 1-based `position` of
 // colProgramList (the defaults for new programs when 0), with right `right`
 // set to the engine's answer `value` and the others kept consistent. A right

@@ -207,7 +207,7 @@ FinishOutcome saveStartupWizardSettings(const WizardChoices& choices) {
     if (!lock.held()) {
       // Nothing is written: another program's write held the folder all
       // through the wait, or a change record left on disk cannot be read now.
-      if (platform::folderLockRanOut()) {
+      if (platform::folderWriteStatus().waitRanOut) {
         WriteErrorLog(errPermissionDenied,
                       "Another Morvantis program held the lock of the program folder while saving the settings; "
                       "nothing was written",
@@ -239,7 +239,7 @@ FinishOutcome saveStartupWizardSettings(const WizardChoices& choices) {
       if (held) {
         failedFile = change.failedFile();
         WriteErrorLog(errFileAccess, "Path/File access error (" + failedFile + ")", kSaveSettings);
-        pending = platform::changeRecordLeft();
+        pending = platform::folderWriteStatus().changeLeft;
       }
     }
   }

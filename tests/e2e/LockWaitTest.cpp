@@ -347,12 +347,12 @@ TEST_F(LockWait, AnActionOfTheMainLoopWaitsOnceAcrossAModalWindowOfItsOwn) {
       EXPECT_FALSE(lock.held());
     }
     EXPECT_EQ(platform::folderLockWaits(), waits + 1);
-    EXPECT_TRUE(platform::folderLockRanOut());
+    EXPECT_TRUE(platform::folderWriteStatus().waitRanOut);
     QTimer::singleShot(20, &mainLoop, &QEventLoop::quit);
   });
   mainLoop.exec();
   // The main loop ran idle: the action is over.
-  EXPECT_FALSE(platform::folderLockRanOut());
+  EXPECT_FALSE(platform::folderWriteStatus().waitRanOut);
 }
 
 TEST_F(LockWait, AStartBesideAWriterHungPastItsWaitNeverSaysThePasswordIsCorrupted) {

@@ -355,7 +355,6 @@ TEST_F(ProfileChanges, AChangeWhoseFileCannotBePutBackIsWrittenToItsEndThenAndTh
   // Where that fails too, the change is said to be left to complete.
   lay();
   EXPECT_FALSE(changeEndedAfter(2));
-  EXPECT_TRUE(changeRecordLeft());
   EXPECT_EQ(folderWriteStatus().why, FolderWriteStatus::ChangeLeft);
 }
 
@@ -386,7 +385,7 @@ TEST_F(ProfileChanges, AChangeWhoseWaitForTheLockRanOutWritesNothing) {
     change.writeFile(folder + "\\other.txt", "other");
     EXPECT_FALSE(change.commit());
   }
-  EXPECT_TRUE(folderLockRanOut());
+  EXPECT_TRUE(folderWriteStatus().waitRanOut);
   EXPECT_EQ(folderWriteStatus().why, FolderWriteStatus::OtherProgram);
   EXPECT_EQ(writes, 0);
   EXPECT_TRUE(before());
