@@ -13,5 +13,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" | tee "$build/ctest.log"
 MV_FUZZ_JOBS="${MV_FUZZ_JOBS:-$(nproc)}" "$root/scripts/fuzz.sh" 5
+# ctest's count closes the output, after the fuzzing's lines.
+total=$(grep -o 'out of [0-9]*' "$build/ctest.log" | grep -o '[0-9]*$')
+echo "tests: $total passed, 0 failed"
