@@ -110,6 +110,11 @@ std::string changeLeftBy(bool own) {
              : "A change interrupted by the end of the program";
 }
 
+// Where a change whose replay stopped was set aside, for its log and box.
+std::string keptIn(const platform::ChangeFinish& finish) {
+  return finish.keptAs.empty() ? std::string() : ", and is kept in " + finish.keptAs;
+}
+
 void logFinish(const platform::ChangeFinish& finish) {
   const bool own = finish.leftByThisProcess;
   if (finish.unread) {
@@ -132,8 +137,7 @@ void logFinish(const platform::ChangeFinish& finish) {
   }
   for (const std::string& file : finish.notWritten)
     WriteErrorLog(changeLeftBy(own) + " could not be completed in " + file, kFinish);
-  if (!finish.keptAs.empty())
-    WriteErrorLog("That change was set aside, not applied further (" + finish.keptAs + ")", kFinish);
+  if (finish.stopped) WriteErrorLog("That change was not applied further" + keptIn(finish), kFinish);
 }
 
 // The alert log's places: the one the settings name on disk, and the one a
@@ -205,8 +209,7 @@ void FinishPendingChange() {
   // (the rest is said to be saved only when some of it was).
   const std::string after =
       finish.kept ? std::string("\r\nIt stays recorded: ") + kCompletedLater + " No setting can be saved until then."
-      : !finish.keptAs.empty()
-          ? "\r\nIt was not applied further, and is kept in " + finish.keptAs + ".\r\nPlease check these settings."
+      : finish.stopped ? "\r\nIt was not applied further" + keptIn(finish) + ".\r\nPlease check these settings."
       : finish.written > 0 ? "\r\nThe rest of it was saved.\r\nPlease check these settings."
                            : "\r\nPlease check these settings.";
   tell(changeLeftBy(finish.leftByThisProcess) + " could not be completed in:" + files + after);

@@ -44,6 +44,9 @@ struct WriteState {
   // stays, told once, not at every taking, until it is completed.
   bool kept = false;
   std::vector<std::string> keptFiles;
+  // A damaged record could not be set aside when the lock was last taken:
+  // told once, not at every taking, while it stays.
+  bool damagedLeft = false;
   // What the last taking of the lock found and finished.
   ChangeFinish lastFinish;
 };
@@ -75,7 +78,10 @@ FolderWriteLock::FolderWriteLock(std::chrono::milliseconds wait, const std::func
   // A record that stays unread, or whose completion keeps failing, is told
   // when it is first found so, not at every later taking of the lock (a
   // timer's tick takes it at every engine event).
-  const bool toldBefore = (s.unread && s.lastFinish.unread) || (s.kept && s.lastFinish.kept);
+  const bool damagedLeft = s.lastFinish.damaged && s.lastFinish.keptAs.empty();
+  const bool toldBefore =
+      (s.unread && s.lastFinish.unread) || (s.kept && s.lastFinish.kept) || (s.damagedLeft && damagedLeft);
+  s.damagedLeft = damagedLeft;
   s.unread = s.lastFinish.unread;
   s.unreadError = s.lastFinish.unreadError;
   s.kept = s.lastFinish.kept;
@@ -304,9 +310,9 @@ ChangeFinish finishFound() {
   const std::vector<std::string> marks = changeRecordMarkFolders();
   if (finishedBefore(record.identity, marks)) return r;
   r.found = true;
-  const bool refused = replay(record.entries, realLogPlaces(record.entries), r);
+  r.stopped = replay(record.entries, realLogPlaces(record.entries), r);
   profileClearCache();
-  settle(r, refused, record.identity, marks);
+  settle(r, r.stopped, record.identity, marks);
   return r;
 }
 

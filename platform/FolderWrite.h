@@ -120,6 +120,7 @@ struct ChangeFinish {
   // program never makes) stops the replay: neither it nor any later step is
   // done, and the record is set aside (keptAs) and never applied again.
   std::vector<std::string> notWritten;
+  bool stopped = false;  // the replay stopped so, at a refused step
   // A step could not be done now (a file that cannot be written): the
   // record stays, and nothing is written until a later finish completes it.
   bool kept = false;

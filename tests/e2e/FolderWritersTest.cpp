@@ -287,6 +287,7 @@ TEST_F(FolderWriters, ARecordWritesAndRemovesNothingOutsideTheFolderThroughALink
     EXPECT_NE(readText("Err.log").find("could not be completed in " + native(name)), std::string::npos) << name;
   EXPECT_FALSE(fs::exists(record()));
   EXPECT_TRUE(fs::exists(record() + ".refused"));
+  EXPECT_NE(readText("Err.log").find("not applied further, and is kept in " + record() + ".refused"), std::string::npos);
   EXPECT_TRUE(WriteINI("T", "a", "later", master(), false));
 }
 
@@ -315,6 +316,7 @@ TEST_F(FolderWriters, ARecordNamingItsOwnLogPlaceOutsideTheFolderOnlyCreatesALog
   // Nothing but a log's header is begun there: not a desktop entry.
   finish(created, {'W', created, "[Desktop Entry]\r\nExec=/bin/sh\r\n" + header}, false);
   EXPECT_FALSE(fs::exists(created));
+  EXPECT_NE(readText("Err.log").find("could not be completed in " + created), std::string::npos);
   finish(created, {'W', created, header}, true);
   // Nor is the log moved from there: the log is where the settings on disk
   // name it.
