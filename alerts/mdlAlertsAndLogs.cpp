@@ -264,9 +264,7 @@ bool storePending(bool quiet) {
     if (!lock.held()) {
       keptOut(false);
       // A record that cannot be read or completed was logged when found.
-      if (quiet || pending.cause == pending.loggedCause || !ChangeRecordUnreadText().empty() ||
-          !ChangeRecordKeptText().empty())
-        return false;
+      if (quiet || pending.cause == pending.loggedCause || RecordKeepsWritesOut()) return false;
       pending.loggedCause = pending.cause;
       WriteErrorLog("Not saved for now, " + pending.cause + "; kept until it can be saved: " + pending.listed(),
                     kPendingText);

@@ -157,15 +157,17 @@ Refusal refusal() {
       return {status.why, ""};
   }
 }
-std::string textFor(platform::FolderWriteStatus::Why why) {
-  Refusal r = refusal();
-  return r.why == why ? r.text : "";
-}
 }  // namespace
 
-std::string ChangeRecordUnreadText() { return textFor(platform::FolderWriteStatus::RecordUnread); }
+std::string ChangeRecordUnreadText() {
+  Refusal r = refusal();
+  return r.why == platform::FolderWriteStatus::RecordUnread ? r.text : "";
+}
 
-std::string ChangeRecordKeptText() { return textFor(platform::FolderWriteStatus::RecordKept); }
+bool RecordKeepsWritesOut() {
+  const auto why = platform::folderWriteStatus().why;
+  return why == platform::FolderWriteStatus::RecordUnread || why == platform::FolderWriteStatus::RecordKept;
+}
 
 // Beside a record that cannot be read, or one whose completion failed again,
 // every taking is refused.

@@ -92,13 +92,14 @@ inline constexpr const char* kOtherProgramSaving = "another Morvantis program is
 // "the record of an unfinished change (<record>) cannot be read (<reason>)"
 // while it could not be read when the folder's lock was last taken, else "".
 std::string ChangeRecordUnreadText();
-// "an earlier change, recorded to be completed, still could not be completed
-// in <files>" while the record's completion failed again when the folder's
-// lock was last taken, else "".
-std::string ChangeRecordKeptText();
+// True while a record of an unfinished change that cannot be read, or whose
+// completion failed again, keeps every write out: it was told when found,
+// so a write it refuses is not logged again.
+bool RecordKeepsWritesOut();
 // Why the folder's lock was refused to the last taking (or to the user
-// action under way, after its wait ran out): ChangeRecordUnreadText(),
-// ChangeRecordKeptText(), or kOtherProgramSaving; "" when it was not.
+// action under way, after its wait ran out): ChangeRecordUnreadText(), "an
+// earlier change, recorded to be completed, still could not be completed in
+// <files>", or kOtherProgramSaving; "" when it was not.
 std::string LockRefusalText();
 // The Err.log text of a write of `file` that failed: "Path/File access
 // error (<file>)", or, when the folder's lock was refused, why, so that no

@@ -619,7 +619,7 @@ void composeRuleFile(bool bBlockAll) {
 // that cannot be read, or cannot be completed, was logged once when it was
 // found, not at every write it refuses.
 void logRuleFileNotWritten(const std::string& where) {
-  if (!ChangeRecordUnreadText().empty() || !ChangeRecordKeptText().empty()) return;
+  if (RecordKeepsWritesOut()) return;
   WriteErrorLog(FileAccessErrorText(strRuleFile), where);
 }
 }  // namespace
